@@ -14,11 +14,17 @@ enum class LogLevel { Info, Warning, Error };
 class Log {
  public:
   template <typename... Args>
-  static void Info(const Args&... args) { Write(LogLevel::Info, Concat(args...)); }
+  static void Info(const Args&... args) {
+    Write(LogLevel::Info, Concat(args...));
+  }
   template <typename... Args>
-  static void Warning(const Args&... args) { Write(LogLevel::Warning, Concat(args...)); }
+  static void Warning(const Args&... args) {
+    Write(LogLevel::Warning, Concat(args...));
+  }
   template <typename... Args>
-  static void Error(const Args&... args) { Write(LogLevel::Error, Concat(args...)); }
+  static void Error(const Args&... args) {
+    Write(LogLevel::Error, Concat(args...));
+  }
 
   static void Write(LogLevel level, std::string_view text);
   static void SetEnabled(bool enabled);

@@ -1,0 +1,460 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+Engine* Engine::current_ = nullptr;
+
+Engine::Engine() {
+  assert(!current_ && "one engine at a time");
+  current_ = this;
+  Time::Reset();
+}
+
+Engine::~Engine() {
+  for (auto& o : objects_)
+    if (o) o->survives_ = false;
+  DestroySceneObjects();
+  for (auto& [id, slot] : routines_) slot.stopped = true;
+  ReclaimRoutines();
+  current_ = nullptr;
+}
+
+Engine& Engine::current() {
+  assert(current_ && "no engine");
+  return *current_;
+}
+
+void Engine::RemoveSystem(EngineSystem* system) {
+  systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
+}
+
+// ---- objects -------------------------------------------------------------------------------
+
+GameObject* Engine::CreateObject(const std::string& name) {
+  auto owned = std::unique_ptr<GameObject>(new GameObject());
+  GameObject* o = owned.get();
+  o->name = name;
+  objects_.push_back(std::move(owned));
+  roots_.push_back(o);
+  return o;
+}
+
+GameObject* Engine::Find(const std::string& name) const {
+  if (name.find('/') != std::string::npos) {
+    // A path from a root: "Root/Child/Grandchild".
+    std::string first = name.substr(0, name.find('/'));
+    for (GameObject* r : roots_)
+      if (r->name == first && r->activeSelf())
+        if (Transform* t = r->transform()->Find(name.substr(first.size() + 1)))
+          if (t->gameObject()->activeInHierarchy()) return t->gameObject();
+    return nullptr;
+  }
+  for (auto& o : objects_)
+    if (o && o->name == name && o->activeInHierarchy()) return o.get();
+  return nullptr;
+}
+
+GameObject* Engine::FindWithTag(const std::string& tag) const {
+  for (auto& o : objects_)
+    if (o && o->tag == tag && o->activeInHierarchy()) return o.get();
+  return nullptr;
+}
+
+std::vector<GameObject*> Engine::FindAllWithTag(const std::string& tag) const {
+  std::vector<GameObject*> out;
+  for (auto& o : objects_)
+    if (o && o->tag == tag && o->activeInHierarchy()) out.push_back(o.get());
+  return out;
+}
+
+void Engine::RootChanged(GameObject* o, bool isRoot) {
+  if (isRoot) {
+    roots_.push_back(o);
+  } else {
+    roots_.erase(std::remove(roots_.begin(), roots_.end(), o), roots_.end());
+  }
+}
+
+// ---- lifecycle -----------------------------------------------------------------------------
+
+void Engine::EnableComponent(Component* c) {
+  if (c->callbacksEnabled_) return;
+  c->callbacksEnabled_ = true;
+  if (c->type_->callbacks & kOnEnable) c->OnEnable();
+  if (!c->callbacksEnabled_) return;  // disabled again from OnEnable
+  if (c->started_) {
+    RegisterLists(c);
+  } else if (!c->startQueued_) {
+    c->startQueued_ = true;
+    startQueue_.push_back(c);
+  }
+}
+
+void Engine::DisableComponent(Component* c) {
+  if (!c->callbacksEnabled_) return;
+  c->callbacksEnabled_ = false;
+  UnregisterLists(c);
+  if (c->type_->callbacks & kOnDisable) c->OnDisable();
+}
+
+void Engine::FlushStarts() {
+  // Starts may enable further components; those start in this same flush.
+  for (size_t i = 0; i < startQueue_.size(); ++i) {
+    Component* c = startQueue_[i];
+    if (!c) continue;
+    c->startQueued_ = false;
+    if (!c->callbacksEnabled_ || c->started_) continue;
+    c->started_ = true;
+    if (c->type_->callbacks & kStart) c->Start();
+    if (c->callbacksEnabled_) RegisterLists(c);
+  }
+  startQueue_.clear();
+}
+
+void Engine::RegisterLists(Component* c) {
+  uint32_t cb = c->type_->callbacks;
+  if (cb & kUpdate) ListAdd(kUpdateList, c);
+  if (cb & kFixedUpdate) ListAdd(kFixedList, c);
+  if (cb & kLateUpdate) ListAdd(kLateList, c);
+  if (cb & kOnGUI) ListAdd(kGuiList, c);
+}
+
+void Engine::UnregisterLists(Component* c) {
+  for (int l = 0; l < kListCount; ++l)
+    if (c->listSlot_[l] >= 0) ListRemove(static_cast<List>(l), c);
+}
+
+void Engine::ListAdd(List list, Component* c) {
+  if (c->listSlot_[list] >= 0) return;
+  c->listSlot_[list] = static_cast<int>(lists_[list].items.size());
+  lists_[list].items.push_back(c);
+}
+
+void Engine::ListRemove(List list, Component* c) {
+  CallList& l = lists_[list];
+  l.items[c->listSlot_[list]] = nullptr;
+  c->listSlot_[list] = -1;
+  l.holes = true;
+}
+
+void Engine::Compact(List list) {
+  CallList& l = lists_[list];
+  if (!l.holes || l.iterating) return;
+  size_t out = 0;
+  for (Component* c : l.items)
+    if (c) {
+      c->listSlot_[list] = static_cast<int>(out);
+      l.items[out++] = c;
+    }
+  l.items.resize(out);
+  l.holes = false;
+}
+
+void Engine::RunList(List list, void (Component::*call)()) {
+  CallList& l = lists_[list];
+  ++l.iterating;
+  // Components added during the pass wait for the next one.
+  for (size_t i = 0, n = l.items.size(); i < n; ++i)
+    if (Component* c = l.items[i]) (c->*call)();
+  --l.iterating;
+  Compact(list);
+}
+
+// ---- the frame -----------------------------------------------------------------------------
+
+void Engine::Frame(double realSeconds) {
+  if (!(realSeconds >= 0)) realSeconds = 0;
+  Time::unscaledDeltaTime_ = static_cast<float>(realSeconds);
+  Time::realTime_ += realSeconds;
+  // A long stall (suspend, debugger, slow load) is capped and never caught up.
+  double dt = std::min(realSeconds, static_cast<double>(Time::maximumDeltaTime_)) * Time::timeScale_;
+  Time::deltaTime_ = static_cast<float>(dt);
+  Time::time_ += dt;
+  ++Time::frameCount_;
+
+  for (EngineSystem* s : systems_) s->BeginFrame();
+  FlushStarts();
+
+  fixedAccumulator_ += dt;
+  int steps = 0;
+  while (fixedAccumulator_ + 1e-9 >= Time::fixedDeltaTime_ && steps < Time::maxStepsPerFrame_) {
+    float step = Time::fixedDeltaTime_;
+    Time::inFixedStep_ = true;
+    Time::fixedTime_ += step;
+    RunList(kFixedList, &Component::FixedUpdate);
+    for (EngineSystem* s : systems_) s->PhysicsStep(step);
+    Time::inFixedStep_ = false;
+    fixedAccumulator_ -= step;
+    ++steps;
+    FlushStarts();
+  }
+  if (steps == Time::maxStepsPerFrame_ && fixedAccumulator_ >= Time::fixedDeltaTime_) fixedAccumulator_ = 0;
+  if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
+
+  RunList(kUpdateList, &Component::Update);
+  RunRoutines();
+  FlushStarts();
+  RunList(kLateList, &Component::LateUpdate);
+  RunList(kGuiList, &Component::OnGUI);
+  for (EngineSystem* s : systems_) s->Render();
+
+  if (!delayedDestroys_.empty()) {
+    auto due = std::stable_partition(delayedDestroys_.begin(), delayedDestroys_.end(),
+                                     [](const DelayedDestroy& d) { return d.at > Time::time_; });
+    for (auto it = due; it != delayedDestroys_.end(); ++it)
+      if (Object* o = it->object.get()) Destroy(o, 0);
+    delayedDestroys_.erase(due, delayedDestroys_.end());
+  }
+  ProcessDestroyQueue();
+  ReclaimRoutines();
+  for (EngineSystem* s : systems_) s->EndFrame();
+}
+
+void Engine::RunFrames(int count, double frameSeconds) {
+  for (int i = 0; i < count; ++i) Frame(frameSeconds);
+}
+
+// ---- destruction ---------------------------------------------------------------------------
+
+void Engine::Destroy(Object* object, float delay) {
+  if (!object || object->destroyPending_) return;
+  if (delay > 0) {
+    delayedDestroys_.push_back({Time::time_ + delay, Ref<Object>(object)});
+    return;
+  }
+  if (dynamic_cast<Transform*>(object)) {
+    Log::Error("a transform cannot be destroyed; destroy its object");
+    return;
+  }
+  object->destroyPending_ = true;
+  if (auto* o = dynamic_cast<GameObject*>(object)) {
+    // The whole subtree answers as pending from now on.
+    std::vector<Transform*> stack{o->transform()};
+    while (!stack.empty()) {
+      Transform* t = stack.back();
+      stack.pop_back();
+      t->gameObject()->destroyPending_ = true;
+      for (auto& c : t->gameObject()->components_) c->destroyPending_ = true;
+      for (Transform* k : t->children()) stack.push_back(k);
+    }
+  }
+  destroyQueue_.push_back(Ref<Object>(object));
+}
+
+void Engine::ProcessDestroyQueue() {
+  // OnDestroy may destroy more; keep going until nothing is left.
+  while (!destroyQueue_.empty()) {
+    std::vector<Ref<Object>> batch;
+    batch.swap(destroyQueue_);
+    for (auto& ref : batch) {
+      Object* o = ref.get();
+      if (!o) continue;
+      if (auto* go = dynamic_cast<GameObject*>(o))
+        DestroyObjectNow(go);
+      else if (auto* c = dynamic_cast<Component*>(o))
+        DestroyComponentNow(c);
+    }
+  }
+  if (objectsRemoved_) {
+    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o; });
+    objectsRemoved_ = false;
+  }
+}
+
+void Engine::DestroyComponentNow(Component* c) {
+  GameObject* owner = c->gameObject_;
+  if (!owner) return;
+  DisableComponent(c);
+  StopRoutinesOf(c);
+  if (c->awoken_ && (c->type_->callbacks & kOnDestroy)) c->OnDestroy();
+  UnregisterLists(c);
+  std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
+  ReclaimRoutines();  // the routines' locals go before the component they may point into
+  auto& comps = owner->components_;
+  auto it = std::find_if(comps.begin(), comps.end(), [c](auto& p) { return p.get() == c; });
+  if (it != comps.end()) comps.erase(it);
+}
+
+void Engine::DestroyObjectNow(GameObject* o) {
+  // Children first, so a parent outlives the components below it.
+  std::vector<Ref<Transform>> kids(o->transform_.children().begin(), o->transform_.children().end());
+  for (auto& k : kids)
+    if (Transform* t = k.get()) DestroyObjectNow(t->gameObject());
+  bool active = o->activeInHierarchy();
+  std::vector<Ref<Component>> comps(o->components_.begin(), o->components_.end());
+  for (auto& ref : comps)
+    if (Component* c = ref.get()) {
+      if (active) DisableComponent(c);
+      StopRoutinesOf(c);
+    }
+  for (auto& ref : comps)
+    if (Component* c = ref.get())
+      if (c->awoken_ && (c->type_->callbacks & kOnDestroy)) c->OnDestroy();
+  for (auto& ref : comps)
+    if (Component* c = ref.get()) {
+      UnregisterLists(c);
+      std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
+    }
+  ReclaimRoutines();
+  // Children created by OnDestroy go with it.
+  for (Transform* t : std::vector<Transform*>(o->transform_.children())) DestroyObjectNow(t->gameObject());
+  if (o->transform_.parent_)
+    o->transform_.RemoveFromParent();
+  else
+    RootChanged(o, false);
+  o->components_.clear();
+  // Free it now so handles read as empty at once; the empty slot is compacted after the queue.
+  auto it = std::find_if(objects_.begin(), objects_.end(), [o](auto& p) { return p.get() == o; });
+  if (it != objects_.end()) it->reset();
+  objectsRemoved_ = true;
+}
+
+void Engine::DestroySceneObjects() {
+  for (GameObject* r : std::vector<GameObject*>(roots_))
+    if (!r->survives_) Destroy(r, 0);
+  delayedDestroys_.erase(std::remove_if(delayedDestroys_.begin(), delayedDestroys_.end(),
+                                        [](const DelayedDestroy& d) { return !d.object; }),
+                         delayedDestroys_.end());
+  ProcessDestroyQueue();
+}
+
+// ---- routines ------------------------------------------------------------------------------
+
+RoutineHandle Engine::StartRoutine(Component* owner, Routine routine) {
+  if (routine.done()) return {};
+  if (!owner || owner->destroyPending_ || !owner->gameObject_->activeInHierarchy()) {
+    Log::Error("routine not started: \"", owner ? owner->gameObject_->name : std::string("?"),
+               "\" is inactive or destroyed");
+    return {};
+  }
+  uint64_t id = nextRoutineId_++;
+  RoutineSlot& slot = routines_[id];
+  slot.id = id;
+  slot.root = routine.Release();
+  slot.owner = owner;
+  slot.startFrame = Time::frameCount_;
+  routineOrder_.push_back(id);
+  owner->routines_.push_back(id);
+  // Runs at once until its first wait.
+  ResumeChain(slot, slot.root);
+  return {id};
+}
+
+void Engine::StopRoutine(uint64_t id) {
+  auto it = routines_.find(id);
+  if (it == routines_.end() || it->second.stopped) return;
+  it->second.stopped = true;
+  routinesToReclaim_ = true;
+  if (Component* c = it->second.owner) std::erase(c->routines_, id);
+}
+
+bool Engine::RoutineRunning(RoutineHandle h) const {
+  auto it = routines_.find(h.id);
+  return it != routines_.end() && !it->second.stopped;
+}
+
+void Engine::StopRoutinesOf(Component* c) {
+  for (uint64_t id : std::vector<uint64_t>(c->routines_)) StopRoutine(id);
+  c->routines_.clear();
+}
+
+namespace {
+bool WaitSatisfied(const RoutineWait& w) {
+  switch (w.kind) {
+    case RoutineWait::Kind::NextFrame:
+      return true;
+    case RoutineWait::Kind::GameTime:
+      return Time::time() >= w.until;
+    case RoutineWait::Kind::RealTime:
+      return Time::realtimeSinceStartup() >= w.until;
+    case RoutineWait::Kind::Condition:
+      return !w.condition || w.condition();
+  }
+  return true;
+}
+}  // namespace
+
+void Engine::ResumeChain(RoutineSlot& slot, Routine::Handle h) {
+  h.resume();
+  // A finished child hands control back to its parent here, not from inside the child, so the
+  // stack stays flat however long the chain of awaits.
+  while (!slot.stopped && h.done()) {
+    Routine::Handle parent = h.promise().parent;
+    if (!parent) {
+      slot.stopped = true;
+      routinesToReclaim_ = true;
+      if (slot.owner) std::erase(slot.owner->routines_, slot.id);
+      break;
+    }
+    parent.promise().child = {};
+    h = parent;
+    h.resume();
+  }
+}
+
+void Engine::RunRoutines() {
+  for (size_t i = 0, n = routineOrder_.size(); i < n; ++i) {
+    auto it = routines_.find(routineOrder_[i]);
+    if (it == routines_.end()) continue;
+    RoutineSlot& slot = it->second;
+    if (slot.stopped || slot.startFrame == Time::frameCount_) continue;
+    Routine::Handle leaf = slot.root;
+    while (leaf.promise().child) leaf = leaf.promise().child;
+    if (!WaitSatisfied(leaf.promise().wait)) continue;
+    ResumeChain(slot, leaf);
+  }
+  ReclaimRoutines();
+}
+
+void Engine::ReclaimRoutines() {
+  if (!routinesToReclaim_) return;
+  routinesToReclaim_ = false;
+  std::vector<Routine::Handle> dead;
+  std::erase_if(routineOrder_, [&](uint64_t id) {
+    auto it = routines_.find(id);
+    if (!it->second.stopped) return false;
+    dead.push_back(it->second.root);
+    routines_.erase(it);
+    return true;
+  });
+  // Destroying a frame runs its locals' destructors, which may stop or start routines.
+  for (Routine::Handle h : dead) h.destroy();
+}
+
+// ---- application events --------------------------------------------------------------------
+
+void Engine::ForEachApplicationListener(const std::function<void(Component*)>& fn) {
+  std::vector<Ref<Component>> listeners;
+  for (auto& o : objects_)
+    if (o && o->activeInHierarchy())
+      for (auto& c : o->components_)
+        if (c->callbacksEnabled_ && (c->type_->callbacks & kApplication)) listeners.emplace_back(c.get());
+  for (auto& ref : listeners)
+    if (Component* c = ref.get()) fn(c);
+}
+
+void Engine::SetFocus(bool focused) {
+  Application::SetFocused(focused);
+  ForEachApplicationListener([focused](Component* c) { c->OnApplicationFocus(focused); });
+  if (!focused)
+    for (auto& f : onFlush) f();
+}
+
+void Engine::SetApplicationPaused(bool paused) {
+  ForEachApplicationListener([paused](Component* c) { c->OnApplicationPause(paused); });
+  if (paused)
+    for (auto& f : onFlush) f();
+}
+
+void Engine::NotifyQuit() {
+  ForEachApplicationListener([](Component* c) { c->OnApplicationQuit(); });
+  for (auto& f : onFlush) f();
+}
+
+}  // namespace engine

@@ -1,0 +1,147 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+// A part of the engine that plugs into the frame: input, physics, rendering, scene loading.
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+  virtual void BeginFrame() {}                       // input is read here
+  virtual void PhysicsStep(float /*stepLength*/) {}  // after the physics-step calls of each fixed step
+  virtual void Render() {}                           // after the immediate-mode pass
+  virtual void EndFrame() {}                         // after end-of-frame destruction (scene changes)
+};
+
+// The world and its frame loop. One engine is current at a time; game code reaches it through the
+// static helpers of GameObject, Component and Time.
+//
+// Frame order: input, fixed steps (physics-step calls, physics step, trigger and collision calls),
+// frame calls, routines, late calls, immediate-mode pass, rendering, end-of-frame destruction.
+class Engine {
+ public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine& current();
+  static Engine* currentOrNull() { return current_; }
+
+  // Runs one frame that took `realSeconds` of real time.
+  void Frame(double realSeconds);
+  // Headless runs: `count` frames of a fixed length.
+  void RunFrames(int count, double frameSeconds = 1.0 / 60.0);
+
+  void AddSystem(EngineSystem* system) { systems_.push_back(system); }
+  void RemoveSystem(EngineSystem* system);
+
+  // Focus and pause notifications from the platform; both reach every component that listens.
+  void SetFocus(bool focused);
+  void SetApplicationPaused(bool paused);
+  void NotifyQuit();
+  // Called on focus loss, pause and quit (the store flushes here).
+  std::vector<std::function<void()>> onFlush;
+
+  // Destroys every object that does not survive scene loads, at once (between frames).
+  void DestroySceneObjects();
+  void SetActiveScene(std::string name, int buildIndex) {
+    sceneName_ = std::move(name);
+    sceneIndex_ = buildIndex;
+  }
+  const std::string& activeSceneName() const { return sceneName_; }
+  int activeSceneIndex() const { return sceneIndex_; }
+
+  const std::vector<GameObject*>& roots() const { return roots_; }
+  size_t objectCount() const { return objects_.size(); }
+  size_t routineCount() const { return routineOrder_.size(); }
+  GameObject* CreateObject(const std::string& name);
+  GameObject* Find(const std::string& name) const;
+  GameObject* FindWithTag(const std::string& tag) const;
+  std::vector<GameObject*> FindAllWithTag(const std::string& tag) const;
+  template <typename T>
+  T* FindObjectOfType() const {
+    for (auto& o : objects_)
+      if (o && o->activeInHierarchy())
+        if (T* t = o->GetComponent<T>()) return t;
+    return nullptr;
+  }
+
+  void Destroy(Object* object, float delay);
+  // Runs the destruction queue now; only between frames or from loaders, never from a component.
+  void ProcessDestroyQueue();
+
+  RoutineHandle StartRoutine(Component* owner, Routine routine);
+  void StopRoutine(uint64_t id);
+  bool RoutineRunning(RoutineHandle h) const;
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  friend class Transform;
+  void RootChanged(GameObject* o, bool isRoot);
+  enum List { kUpdateList, kFixedList, kLateList, kGuiList, kListCount };
+  struct CallList {
+    std::vector<Component*> items;
+    int iterating = 0;
+    bool holes = false;
+  };
+  struct RoutineSlot {
+    uint64_t id = 0;
+    Routine::Handle root;
+    Component* owner = nullptr;
+    int64_t startFrame = 0;
+    bool stopped = false;
+  };
+
+  void EnableComponent(Component* c);
+  void DisableComponent(Component* c);
+  void ListAdd(List list, Component* c);
+  void ListRemove(List list, Component* c);
+  void RegisterLists(Component* c);
+  void UnregisterLists(Component* c);
+  void RunList(List list, void (Component::*call)());
+  void Compact(List list);
+  void FlushStarts();
+  void RunRoutines();
+  void ResumeChain(RoutineSlot& slot, Routine::Handle h);
+  void ReclaimRoutines();
+  void StopRoutinesOf(Component* c);
+  void DestroyComponentNow(Component* c);
+  void DestroyObjectNow(GameObject* o);
+  void ForEachApplicationListener(const std::function<void(Component*)>& fn);
+
+  static Engine* current_;
+  std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
+  std::vector<GameObject*> roots_;
+  CallList lists_[kListCount];
+  std::vector<Component*> startQueue_;
+  std::vector<Ref<Object>> destroyQueue_;
+  struct DelayedDestroy {
+    double at;
+    Ref<Object> object;
+  };
+  std::vector<DelayedDestroy> delayedDestroys_;
+  std::unordered_map<uint64_t, RoutineSlot> routines_;
+  std::vector<uint64_t> routineOrder_;
+  uint64_t nextRoutineId_ = 1;
+  bool routinesToReclaim_ = false;
+  double fixedAccumulator_ = 0;
+  std::vector<EngineSystem*> systems_;
+  std::string sceneName_;
+  int sceneIndex_ = -1;
+  bool objectsRemoved_ = false;
+};
+
+}  // namespace engine
