@@ -365,16 +365,16 @@ void Engine::StopRoutinesOf(Component* c) {
 }
 
 namespace {
+// Waits are given in float seconds; without a little slack, 0.1 s would end one frame late after
+// exactly 0.1 s of 0.1 s frames.
+constexpr double kWaitSlack = 1e-5;
+
 bool WaitSatisfied(const RoutineWait& w) {
   switch (w.kind) {
-    case RoutineWait::Kind::NextFrame:
-      return true;
-    case RoutineWait::Kind::GameTime:
-      return Time::time() >= w.until;
-    case RoutineWait::Kind::RealTime:
-      return Time::realtimeSinceStartup() >= w.until;
-    case RoutineWait::Kind::Condition:
-      return !w.condition || w.condition();
+    case RoutineWait::Kind::NextFrame: return true;
+    case RoutineWait::Kind::GameTime: return Time::time() + kWaitSlack >= w.until;
+    case RoutineWait::Kind::RealTime: return Time::realtimeSinceStartup() + kWaitSlack >= w.until;
+    case RoutineWait::Kind::Condition: return !w.condition || w.condition();
   }
   return true;
 }

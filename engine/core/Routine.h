@@ -23,8 +23,8 @@ struct RoutineWait {
 
 // A resumable routine: a coroutine returning Routine. Start it with Component::StartCoroutine, or
 // await it from another routine (`co_await Child();`), in which case it runs at once until its first
-// wait and the caller continues when it ends. Keep each co_await in a statement of its own, and take
-// parameters by value: a routine outlives the expression that started it.
+// wait and the caller continues when it ends. Keep each co_await in a statement of its own, write no
+// lambda inside it, and take parameters by value: a routine outlives the expression that started it.
 class [[nodiscard]] Routine {
  public:
   struct promise_type {
@@ -118,12 +118,17 @@ inline detail::WaitAwaiter WaitForSeconds(float seconds) {
 inline detail::WaitAwaiter WaitForSecondsRealtime(float seconds) {
   return {{RoutineWait::Kind::RealTime, detail::RealTimeNow() + seconds, {}}};
 }
-// Checked once per frame from the next frame on.
-inline detail::WaitAwaiter WaitUntil(std::function<bool()> condition) {
-  return {{RoutineWait::Kind::Condition, 0, std::move(condition)}};
+// Checked once per frame from the next frame on. g++ 12 miscompiles a lambda written inside a co_await
+// expression, so name the wait first:
+//   auto loaded = WaitUntil([op] { return op->isDone(); });
+//   co_await loaded;
+template <typename F>
+detail::WaitAwaiter WaitUntil(F&& condition) {
+  return {{RoutineWait::Kind::Condition, 0, std::function<bool()>(std::forward<F>(condition))}};
 }
-inline detail::WaitAwaiter WaitWhile(std::function<bool()> condition) {
-  return WaitUntil([c = std::move(condition)] { return !c(); });
+template <typename F>
+detail::WaitAwaiter WaitWhile(F&& condition) {
+  return WaitUntil([c = std::function<bool()>(std::forward<F>(condition))] { return !c(); });
 }
 inline detail::WaitAwaiter WaitFor(std::shared_ptr<AsyncOperation> op) {
   return WaitUntil([op = std::move(op)] { return !op || op->isDone(); });
