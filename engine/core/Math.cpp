@@ -101,13 +101,15 @@ Quaternion Quaternion::Slerp(const Quaternion& a, const Quaternion& bIn, float t
   float theta = std::acos(d);
   float s = std::sin(theta);
   float wa = std::sin((1.0f - t) * theta) / s, wb = std::sin(t * theta) / s;
-  return Quaternion(a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb).Normalized();
+  return Quaternion(a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb)
+      .Normalized();
 }
 
 Quaternion Quaternion::Lerp(const Quaternion& a, const Quaternion& bIn, float t) {
   t = Mathf::Clamp01(t);
   Quaternion b = Dot(a, bIn) < 0.0f ? Quaternion(-bIn.x, -bIn.y, -bIn.z, -bIn.w) : bIn;
-  return Quaternion(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t)
+  return Quaternion(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
+                    a.w + (b.w - a.w) * t)
       .Normalized();
 }
 
@@ -187,7 +189,9 @@ Matrix4x4 Matrix4x4::InverseAffine() const {
   return out;
 }
 
-std::ostream& operator<<(std::ostream& out, const Vector2& v) { return out << "(" << v.x << ", " << v.y << ")"; }
+std::ostream& operator<<(std::ostream& out, const Vector2& v) {
+  return out << "(" << v.x << ", " << v.y << ")";
+}
 std::ostream& operator<<(std::ostream& out, const Vector3& v) {
   return out << "(" << v.x << ", " << v.y << ", " << v.z << ")";
 }
