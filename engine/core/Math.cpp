@@ -85,8 +85,10 @@ Quaternion Quaternion::Normalized() const {
 }
 
 float Quaternion::Angle(const Quaternion& a, const Quaternion& b) {
-  float d = std::min(std::fabs(Dot(a.Normalized(), b.Normalized())), 1.0f);
-  return d > 0.999999f ? 0.0f : std::acos(d) * 2.0f * Mathf::Rad2Deg;
+  // atan2 of the relative rotation stays exact for small angles, where acos of a dot near 1 does not.
+  Quaternion r = Inverse(a.Normalized()) * b.Normalized();
+  float s = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
+  return 2.0f * std::atan2(s, std::fabs(r.w)) * Mathf::Rad2Deg;
 }
 
 Quaternion Quaternion::Slerp(const Quaternion& a, const Quaternion& bIn, float t) {
@@ -121,19 +123,20 @@ Quaternion Quaternion::RotateTowards(const Quaternion& from, const Quaternion& t
 
 Vector3 Quaternion::eulerAngles() const {
   Quaternion q = Normalized();
-  float sx = 2.0f * (q.w * q.x - q.y * q.z);
-  float ex, ey, ez;
-  if (std::fabs(sx) > 0.99999f) {
-    // Gimbal lock: the Z turn folds into the Y turn.
-    ex = std::copysign(90.0f, sx);
-    ey = std::atan2(-2.0f * (q.x * q.z - q.w * q.y), 1.0f - 2.0f * (q.y * q.y + q.z * q.z)) * Mathf::Rad2Deg;
-    ez = 0.0f;
-  } else {
-    ex = std::asin(sx) * Mathf::Rad2Deg;
-    ey = std::atan2(2.0f * (q.x * q.z + q.w * q.y), 1.0f - 2.0f * (q.x * q.x + q.y * q.y)) * Mathf::Rad2Deg;
-    ez = std::atan2(2.0f * (q.x * q.y + q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z)) * Mathf::Rad2Deg;
-  }
-  return {To360(ex), To360(ey), To360(ez)};
+  // Rotation matrix elements (row, column) of Ry * Rx * Rz.
+  float m00 = 1.0f - 2.0f * (q.y * q.y + q.z * q.z), m01 = 2.0f * (q.x * q.y - q.w * q.z);
+  float m02 = 2.0f * (q.x * q.z + q.w * q.y), m12 = 2.0f * (q.y * q.z - q.w * q.x);
+  float m20 = 2.0f * (q.x * q.z - q.w * q.y), m21 = 2.0f * (q.y * q.z + q.w * q.x);
+  float m22 = 1.0f - 2.0f * (q.x * q.x + q.y * q.y);
+  // cos x from a hypotenuse keeps x precise near ±90°, where asin loses half its digits.
+  float cx = std::sqrt(m02 * m02 + m22 * m22);
+  float ex = std::atan2(-m12, cx);
+  // At the pole the Z turn is about the same world axis as the Y turn; fold it into Y.
+  float ey = cx < 1e-6f ? std::atan2(-m20, m00) : std::atan2(m02, m22);
+  // Z from what is left once Y is undone, so noise in Y near the pole is compensated, not compounded.
+  float sy = std::sin(ey), cy = std::cos(ey);
+  float ez = std::atan2(sy * m21 - cy * m01, cy * m00 - sy * m20);
+  return {To360(ex * Mathf::Rad2Deg), To360(ey * Mathf::Rad2Deg), To360(ez * Mathf::Rad2Deg)};
 }
 
 Matrix4x4 Matrix4x4::TRS(Vector3 t, const Quaternion& r, Vector3 s) {
