@@ -1,0 +1,80 @@
+#include "app/Options.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+template <typename T>
+bool ParseNumber(const std::string& text, T& out) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end && !text.empty();
+}
+
+}  // namespace
+
+const char* UsageText() {
+  return "usage: play [--headless] [--frames N | --seconds S] [--seed N] [--store PATH] [--log PATH]\n"
+         "  --headless      run without a window or sound device, at a fixed frame time\n"
+         "  --frames N      stop after N frames\n"
+         "  --seconds S     stop after S seconds (of the fixed frame clock when headless)\n"
+         "  --seed N        seed the random generator (0 to 4294967295)\n"
+         "  --store PATH    saved-progress store file (default: the user's data folder)\n"
+         "  --log PATH      also append log lines to this file\n";
+}
+
+ParseResult ParseOptions(const std::vector<std::string>& args) {
+  ParseResult r;
+  Options& o = r.options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        r.error = a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--frames") {
+      if (!value(v)) return r;
+      int64_t n = 0;
+      if (!ParseNumber(v, n) || n < 0) {
+        r.error = "--frames takes a whole number of frames, not \"" + v + "\"";
+        return r;
+      }
+      o.frames = n;
+    } else if (a == "--seconds") {
+      if (!value(v)) return r;
+      double s = 0;
+      if (!ParseNumber(v, s) || !std::isfinite(s) || s < 0) {
+        r.error = "--seconds takes a number of seconds, not \"" + v + "\"";
+        return r;
+      }
+      o.seconds = s;
+    } else if (a == "--seed") {
+      if (!value(v)) return r;
+      if (!ParseNumber(v, o.seed)) {
+        r.error = "--seed takes a number from 0 to 4294967295, not \"" + v + "\"";
+        return r;
+      }
+      o.seedGiven = true;
+    } else if (a == "--store") {
+      if (!value(o.storePath)) return r;
+    } else if (a == "--log") {
+      if (!value(o.logPath)) return r;
+    } else {
+      r.error = "unknown option \"" + a + "\"";
+      return r;
+    }
+  }
+  if (o.frames && o.seconds) r.error = "--frames and --seconds cannot be combined";
+  return r;
+}

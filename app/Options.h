@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The game's command line. Headless runs use a fixed frame time so that, with a fixed seed,
+// the same inputs give the same run.
+struct Options {
+  bool headless = false;
+  std::optional<int64_t> frames;
+  std::optional<double> seconds;
+  uint32_t seed = 0;
+  bool seedGiven = false;
+  std::string storePath;
+  std::string logPath;
+  bool help = false;
+};
+
+struct ParseResult {
+  Options options;
+  std::string error;  // empty when the command line was understood
+};
+
+ParseResult ParseOptions(const std::vector<std::string>& args);
+const char* UsageText();

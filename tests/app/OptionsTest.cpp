@@ -1,0 +1,32 @@
+#include <gtest/gtest.h>
+
+#include "app/Options.h"
+
+namespace {
+
+TEST(Options, UnderstandsTheHeadlessFlags) {
+  ParseResult r = ParseOptions({"--headless", "--frames", "600", "--seed", "42", "--store", "/tmp/s.db",
+                                "--log", "/tmp/l.txt"});
+  ASSERT_EQ(r.error, "");
+  EXPECT_TRUE(r.options.headless);
+  EXPECT_EQ(r.options.frames, 600);
+  EXPECT_EQ(r.options.seed, 42u);
+  EXPECT_TRUE(r.options.seedGiven);
+  EXPECT_EQ(r.options.storePath, "/tmp/s.db");
+  EXPECT_EQ(r.options.logPath, "/tmp/l.txt");
+  EXPECT_EQ(ParseOptions({"--seconds", "9.5"}).options.seconds, 9.5);
+}
+
+TEST(Options, RefusesBadCommandLines) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"--frames"},          {"--frames", "-1"},       {"--frames", "1e3"}, {"--frames", "12x"},
+      {"--seconds", "nan"},  {"--seconds", "-2"},      {"--seed", "4294967296"},
+      {"--frames", "1", "--seconds", "1"}, {"--window-size"},
+  };
+  for (const auto& args : bad) {
+    ParseResult r = ParseOptions(args);
+    EXPECT_NE(r.error, "") << args[0] << (args.size() > 1 ? " " + args[1] : "");
+  }
+}
+
+}  // namespace
