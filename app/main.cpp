@@ -1,1 +1,91 @@
-int main() { return 0; }
+// The game executable. Until the front end exists it runs the frame loop without a window; with
+// --headless it always does, at a fixed frame time, and prints a one-line summary at the end.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/Options.h"
+#include "engine/core/Application.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Store.h"
+
+using namespace engine;
+
+namespace {
+
+// Stands in for the scenes: one object that turns and reports through a routine once a second.
+class LoopDemo : public Component {
+ public:
+  int ticks = 0;
+  void Start() override { StartCoroutine(Report()); }
+  void Update() override { transform()->Rotate({0, 90.0f * Time::deltaTime(), 0}); }
+  Routine Report() {
+    for (;;) {
+      co_await WaitForSeconds(1.0f);
+      ++ticks;
+      Log::Info("demo: ", ticks, " s of game time, heading ", transform()->eulerAngles().y);
+    }
+  }
+};
+
+double FrameSeconds() {
+  return Application::targetFrameRate > 0 ? 1.0 / Application::targetFrameRate : 1.0 / 60.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ParseResult parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "play: %s\n%s", parsed.error.c_str(), UsageText());
+    return 2;
+  }
+  const Options& opt = parsed.options;
+  if (opt.help) {
+    std::fputs(UsageText(), stdout);
+    return 0;
+  }
+  if (!opt.logPath.empty() && !Log::SetFile(opt.logPath)) {
+    std::fprintf(stderr, "play: cannot open log file %s\n", opt.logPath.c_str());
+    return 2;
+  }
+
+  Application::SetDevice(std::make_unique<DesktopDevice>(Application::productName, 1920, 1080));
+  std::string storePath = opt.storePath;
+  if (storePath.empty())
+    storePath = (std::filesystem::path(Application::persistentDataPath()) / "progress.db").string();
+  Prefs::Install(Store::Open(storePath));
+  Random::InitState(opt.seedGiven
+                        ? opt.seed
+                        : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  if (!opt.headless) Log::Warning("no window in this build yet: running without one");
+
+  auto wallStart = std::chrono::steady_clock::now();
+  {
+    Engine engine;
+    engine.onFlush.push_back([] { Prefs::Checkpoint(); });
+    engine.SetActiveScene("Demo", -1);
+    GameObject::Create("LoopDemo")->AddComponent<LoopDemo>();
+
+    // Without a limit, a windowless run stops after ten seconds of its clock.
+    double limitSeconds = opt.seconds.value_or(opt.frames ? INFINITY : 10.0);
+    int64_t limitFrames = opt.frames.value_or(INT64_MAX);
+    int64_t frames = 0;
+    while (frames < limitFrames && Time::realtimeSinceStartup() + 1e-9 < limitSeconds &&
+           !Application::quitRequested()) {
+      engine.Frame(FrameSeconds());
+      ++frames;
+    }
+    engine.NotifyQuit();
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    std::printf("frames=%lld game_time=%.3f real_time=%.3f wall_time=%.3f scene=%s\n",
+                static_cast<long long>(frames), Time::time(), Time::realtimeSinceStartup(), wall,
+                engine.activeSceneName().c_str());
+  }
+  return 0;
+}

@@ -48,10 +48,8 @@ bool IsTransient(int rc) {
     case SQLITE_NOMEM:
     case SQLITE_FULL:
     case SQLITE_IOERR:
-    case SQLITE_INTERRUPT:
-      return true;
-    default:
-      return false;
+    case SQLITE_INTERRUPT: return true;
+    default: return false;
   }
 }
 
@@ -142,8 +140,7 @@ int Store::Load() {
         value = {Kind::Float, std::bit_cast<std::uint32_t>(f)};
         break;
       }
-      default:
-        continue;  // a kind this build does not know: keep it in the file, out of the game's view
+      default: continue;  // a kind this build does not know: keep it in the file, out of the game's view
     }
     cache_.insert_or_assign(std::move(key), value);
   }

@@ -5,8 +5,8 @@
 namespace {
 
 TEST(Options, UnderstandsTheHeadlessFlags) {
-  ParseResult r = ParseOptions({"--headless", "--frames", "600", "--seed", "42", "--store", "/tmp/s.db",
-                                "--log", "/tmp/l.txt"});
+  ParseResult r = ParseOptions(
+      {"--headless", "--frames", "600", "--seed", "42", "--store", "/tmp/s.db", "--log", "/tmp/l.txt"});
   ASSERT_EQ(r.error, "");
   EXPECT_TRUE(r.options.headless);
   EXPECT_EQ(r.options.frames, 600);
@@ -19,9 +19,15 @@ TEST(Options, UnderstandsTheHeadlessFlags) {
 
 TEST(Options, RefusesBadCommandLines) {
   const std::vector<std::vector<std::string>> bad = {
-      {"--frames"},          {"--frames", "-1"},       {"--frames", "1e3"}, {"--frames", "12x"},
-      {"--seconds", "nan"},  {"--seconds", "-2"},      {"--seed", "4294967296"},
-      {"--frames", "1", "--seconds", "1"}, {"--window-size"},
+      {"--frames"},
+      {"--frames", "-1"},
+      {"--frames", "1e3"},
+      {"--frames", "12x"},
+      {"--seconds", "nan"},
+      {"--seconds", "-2"},
+      {"--seed", "4294967296"},
+      {"--frames", "1", "--seconds", "1"},
+      {"--window-size"},
   };
   for (const auto& args : bad) {
     ParseResult r = ParseOptions(args);
