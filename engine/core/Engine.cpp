@@ -40,6 +40,7 @@ GameObject* Engine::CreateObject(const std::string& name) {
   auto owned = std::unique_ptr<GameObject>(new GameObject());
   GameObject* o = owned.get();
   o->name = name;
+  o->sceneId_ = creationScene_;
   objects_.push_back(std::move(owned));
   roots_.push_back(o);
   return o;
@@ -315,9 +316,9 @@ void Engine::DestroyObjectNow(GameObject* o) {
   objectsRemoved_ = true;
 }
 
-void Engine::DestroySceneObjects() {
+void Engine::DestroySceneObjects(int keepScene) {
   for (GameObject* r : std::vector<GameObject*>(roots_))
-    if (!r->survives_) Destroy(r, 0);
+    if (!r->survives_ && r->sceneId_ != keepScene) Destroy(r, 0);
   delayedDestroys_.erase(std::remove_if(delayedDestroys_.begin(), delayedDestroys_.end(),
                                         [](const DelayedDestroy& d) { return !d.object; }),
                          delayedDestroys_.end());

@@ -54,8 +54,15 @@ class Engine {
   // Called on focus loss, pause and quit (the store flushes here).
   std::vector<std::function<void()>> onFlush;
 
-  // Destroys every object that does not survive scene loads, at once (between frames).
-  void DestroySceneObjects();
+  // Destroys every object that does not survive scene loads, at once (between frames), except the
+  // objects of the scene `keepScene` (the one replacing them).
+  void DestroySceneObjects(int keepScene = -1);
+  // Objects created from now on belong to this scene load; returns the previous one.
+  int SetCreationScene(int sceneId) {
+    int previous = creationScene_;
+    creationScene_ = sceneId;
+    return previous;
+  }
   void SetActiveScene(std::string name, int buildIndex) {
     sceneName_ = std::move(name);
     sceneIndex_ = buildIndex;
@@ -140,6 +147,7 @@ class Engine {
   double fixedAccumulator_ = 0;
   std::vector<EngineSystem*> systems_;
   std::string sceneName_;
+  int creationScene_ = 0;
   int sceneIndex_ = -1;
   bool objectsRemoved_ = false;
 };

@@ -84,6 +84,8 @@ class GameObject : public Object {
 
   // Survives scene loads (applies to the root of this object's tree).
   bool survivesSceneLoad() const;
+  // The scene load that created this object (0 before any scene).
+  int sceneId() const { return sceneId_; }
 
  private:
   friend class Engine;
@@ -106,6 +108,7 @@ class GameObject : public Object {
   std::vector<std::unique_ptr<Component>> components_;
   bool activeSelf_ = true;
   bool survives_ = false;
+  int sceneId_ = 0;
 };
 
 template <typename T>

@@ -1,0 +1,16 @@
+#pragma once
+#include <string>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+
+// A text element of a canvas.
+class Text : public Component {
+ public:
+  std::string text;
+  int fontSize = 14;
+  Color color = Color::white();
+};
+
+}  // namespace engine

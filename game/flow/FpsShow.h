@@ -1,0 +1,19 @@
+#pragma once
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/ui/Text.h"
+
+// Frame-rate display, smoothed.
+class FpsShow : public engine::Component {
+ public:
+  float deltaTime = 0;
+  engine::Ref<engine::Text> mytext;
+  float msec = 0;
+  float fps = 0;
+
+  void Update() override;
+};
+
+// One decimal digit, the integer part in full, no leading zero below 1: 59.66 → "59.7", 0.25 → ".3".
+std::string FormatOneDecimal(float value);
