@@ -25,8 +25,8 @@ const char* UsageText() {
          "  --log PATH      also append log lines to this file\n";
 }
 
-ParseResult ParseOptions(const std::vector<std::string>& args) {
-  ParseResult r;
+CommandLine ParseOptions(const std::vector<std::string>& args) {
+  CommandLine r;
   Options& o = r.options;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];

@@ -17,10 +17,10 @@ struct Options {
   bool help = false;
 };
 
-struct ParseResult {
+struct CommandLine {
   Options options;
   std::string error;  // empty when the command line was understood
 };
 
-ParseResult ParseOptions(const std::vector<std::string>& args);
+CommandLine ParseOptions(const std::vector<std::string>& args);
 const char* UsageText();

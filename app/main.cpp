@@ -40,7 +40,7 @@ double FrameSeconds() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  ParseResult parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  CommandLine parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "play: %s\n%s", parsed.error.c_str(), UsageText());
     return 2;

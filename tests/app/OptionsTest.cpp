@@ -5,7 +5,7 @@
 namespace {
 
 TEST(Options, UnderstandsTheHeadlessFlags) {
-  ParseResult r = ParseOptions(
+  CommandLine r = ParseOptions(
       {"--headless", "--frames", "600", "--seed", "42", "--store", "/tmp/s.db", "--log", "/tmp/l.txt"});
   ASSERT_EQ(r.error, "");
   EXPECT_TRUE(r.options.headless);
@@ -30,7 +30,7 @@ TEST(Options, RefusesBadCommandLines) {
       {"--window-size"},
   };
   for (const auto& args : bad) {
-    ParseResult r = ParseOptions(args);
+    CommandLine r = ParseOptions(args);
     EXPECT_NE(r.error, "") << args[0] << (args.size() > 1 ? " " + args[1] : "");
   }
 }
