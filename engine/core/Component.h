@@ -1,12 +1,15 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <variant>
 #include <vector>
 
+#include "engine/core/AnimationCurve.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 
@@ -15,6 +18,7 @@ namespace engine {
 class GameObject;
 class Transform;
 class Component;
+struct ComponentType;
 class Collider;
 class Collision;
 class Routine;
@@ -44,19 +48,148 @@ struct MessageHandler {
   std::function<void(Component&, const MessageArg&)> call;
 };
 
+// A file under content/, named relative to it; scene loading checks that it exists.
+struct AssetRef {
+  std::string path;
+  bool operator==(const AssetRef&) const = default;
+};
+
+// A template file (content/templates/<name>.template.json) that can be instantiated at run time.
+struct TemplateRef {
+  std::string name;
+  std::string contentRoot = "content";
+  explicit operator bool() const { return !name.empty(); }
+  bool operator==(const TemplateRef&) const = default;
+};
+
+enum class FieldKind {
+  Bool,
+  Int,
+  Float,
+  String,
+  Enum,
+  Vector2,
+  Vector3,
+  Quaternion,
+  Color,
+  Curve,
+  ObjectRef,
+  TransformRef,
+  ComponentRef,
+  TemplateRef,
+  AssetRef,
+};
+
+// A value on its way into a field. Enumerations travel as int, references as the resolved object
+// (a GameObject, Transform or Component).
+using FieldValue = std::variant<bool, int, float, std::string, Vector2, Vector3, Quaternion, Color,
+                                AnimationCurve, Object*, TemplateRef, AssetRef>;
+
+struct FieldInfo {
+  std::string name;
+  FieldKind kind = FieldKind::Int;
+  bool list = false;  // a std::vector of `kind`
+  std::vector<std::pair<std::string, int>> enumValues;
+  // Component references: the referenced type, asked lazily so two types may refer to each other,
+  // and whether a component type is (or derives from) it.
+  const ComponentType& (*targetType)() = nullptr;
+  bool (*accepts)(const ComponentType&) = nullptr;
+  // Takes exactly one value unless `list`.
+  std::function<void(Component&, const std::vector<FieldValue>&)> write;
+};
+
+// Something a type finds at run time by name, tag or child index rather than through a field.
+struct RuntimeLookup {
+  enum Kind { Object, Tag, Child } kind;
+  std::string name;  // object name or tag
+  int index = -1;    // child index
+};
+
 // Everything the engine knows about one component type: how to make it, what it overrides, the
-// messages it answers. Scene files find types here by name.
+// messages it answers, the fields scene files may set. Scene files find types here by name.
 struct ComponentType {
   std::string name;
   std::function<std::unique_ptr<Component>()> create;
   uint32_t callbacks = 0;
   std::unordered_map<std::string, MessageHandler> messages;
+  std::vector<FieldInfo> fields;
+  std::vector<RuntimeLookup> lookups;
+  // Throws a null pointer of the concrete type, so a handler catching a base pointer tells derivation
+  // without an instance.
+  void (*throwPointer)() = nullptr;
 
   const MessageHandler* FindMessage(const std::string& message) const {
     auto it = messages.find(message);
     return it == messages.end() ? nullptr : &it->second;
   }
+  const FieldInfo* FindField(const std::string& field) const {
+    for (auto& f : fields)
+      if (f.name == field) return &f;
+    return nullptr;
+  }
 };
+
+template <typename T>
+const ComponentType& TypeOf();
+
+namespace detail {
+template <typename M>
+struct ListOf {
+  using type = M;
+  static constexpr bool isList = false;
+};
+template <typename X>
+struct ListOf<std::vector<X>> {
+  using type = X;
+  static constexpr bool isList = true;
+};
+
+template <typename M>
+struct FieldTraits {
+  static_assert(sizeof(M) == 0,
+                "a field is bool, int, float, std::string, Vector2, Vector3, Quaternion, Color, "
+                "AnimationCurve, Ref<GameObject>, Ref<Transform>, Ref<Component type>, TemplateRef, AssetRef "
+                "or a std::vector of these; enumerations register with Enum");
+};
+#define ENGINE_PLAIN_FIELD(Type, Kind)                                  \
+  template <>                                                           \
+  struct FieldTraits<Type> {                                            \
+    static constexpr FieldKind kind = FieldKind::Kind;                  \
+    static Type From(const FieldValue& v) { return std::get<Type>(v); } \
+  }
+ENGINE_PLAIN_FIELD(bool, Bool);
+ENGINE_PLAIN_FIELD(int, Int);
+ENGINE_PLAIN_FIELD(float, Float);
+ENGINE_PLAIN_FIELD(std::string, String);
+ENGINE_PLAIN_FIELD(Vector2, Vector2);
+ENGINE_PLAIN_FIELD(Vector3, Vector3);
+ENGINE_PLAIN_FIELD(Quaternion, Quaternion);
+ENGINE_PLAIN_FIELD(Color, Color);
+ENGINE_PLAIN_FIELD(AnimationCurve, Curve);
+ENGINE_PLAIN_FIELD(TemplateRef, TemplateRef);
+ENGINE_PLAIN_FIELD(AssetRef, AssetRef);
+#undef ENGINE_PLAIN_FIELD
+
+template <typename C>
+struct FieldTraits<Ref<C>> {
+  static constexpr FieldKind kind = std::is_same_v<C, GameObject>  ? FieldKind::ObjectRef
+                                    : std::is_same_v<C, Transform> ? FieldKind::TransformRef
+                                                                   : FieldKind::ComponentRef;
+  static Ref<C> From(const FieldValue& v) { return Ref<C>(dynamic_cast<C*>(std::get<Object*>(v))); }
+};
+
+template <typename C>
+bool Accepts(const ComponentType& t) {
+  if (!t.throwPointer) return false;
+  try {
+    t.throwPointer();
+  } catch (C*) {
+    return true;
+  } catch (...) {
+  }
+  return false;
+}
+}  // namespace detail
 
 template <typename T>
 class TypeBuilder {
@@ -75,6 +208,72 @@ class TypeBuilder {
     type_.messages[name] = {static_cast<int>(IndexOf<Arg>()), [handler](Component& c, const MessageArg& a) {
                               (static_cast<T&>(c).*handler)(std::get<Arg>(a));
                             }};
+    return *this;
+  }
+
+  // A field scene files may set, by its name.
+  template <typename C, typename M>
+  requires std::is_base_of_v<C, T> TypeBuilder& Field(const std::string& name, M C::*member) {
+    using E = typename detail::ListOf<M>::type;
+    static_assert(!std::is_enum_v<E>, "register enumerations with Enum");
+    using Traits = detail::FieldTraits<E>;
+    FieldInfo f;
+    f.name = name;
+    f.kind = Traits::kind;
+    f.list = detail::ListOf<M>::isList;
+    if constexpr (Traits::kind == FieldKind::ComponentRef) {
+      using Target = std::remove_cvref_t<decltype(*std::declval<E>())>;
+      f.targetType = &TypeOf<Target>;
+      f.accepts = &detail::Accepts<Target>;
+    }
+    f.write = [member](Component& c, const std::vector<FieldValue>& values) {
+      M& m = static_cast<T&>(c).*member;
+      if constexpr (detail::ListOf<M>::isList) {
+        m.clear();
+        for (auto& v : values) m.push_back(Traits::From(v));
+      } else {
+        m = Traits::From(values.at(0));
+      }
+    };
+    type_.fields.push_back(std::move(f));
+    return *this;
+  }
+  // An enumeration field (or a std::vector of one), written by name in files.
+  template <typename C, typename M>
+  requires std::is_base_of_v<C, T> TypeBuilder& Enum(
+      const std::string& name, M C::*member,
+      std::initializer_list<std::pair<const char*, typename detail::ListOf<M>::type>> values) {
+    using E = typename detail::ListOf<M>::type;
+    static_assert(std::is_enum_v<E>);
+    FieldInfo f;
+    f.name = name;
+    f.kind = FieldKind::Enum;
+    f.list = detail::ListOf<M>::isList;
+    for (auto& [n, v] : values) f.enumValues.emplace_back(n, static_cast<int>(v));
+    f.write = [member](Component& c, const std::vector<FieldValue>& values) {
+      M& m = static_cast<T&>(c).*member;
+      if constexpr (detail::ListOf<M>::isList) {
+        m.clear();
+        for (auto& v : values) m.push_back(static_cast<E>(std::get<int>(v)));
+      } else {
+        m = static_cast<E>(std::get<int>(values.at(0)));
+      }
+    };
+    type_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // What the type finds at run time, declared for the scene checker.
+  TypeBuilder& LooksUpObject(const std::string& name) {
+    type_.lookups.push_back({RuntimeLookup::Object, name});
+    return *this;
+  }
+  TypeBuilder& LooksUpTag(const std::string& tag) {
+    type_.lookups.push_back({RuntimeLookup::Tag, tag});
+    return *this;
+  }
+  TypeBuilder& LooksUpChild(int index) {
+    type_.lookups.push_back({RuntimeLookup::Child, "", index});
     return *this;
   }
 
@@ -199,6 +398,7 @@ const ComponentType& TypeOf() {
         ENGINE_OVERRIDES(T, OnApplicationQuit))
       c |= kApplication;
     t->callbacks = c;
+    t->throwPointer = [] { throw static_cast<T*>(nullptr); };
     if constexpr (requires(TypeBuilder<T> & b) { T::Describe(b); }) {
       TypeBuilder<T> builder(*t);
       T::Describe(builder);

@@ -1,0 +1,52 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/scene/SceneDescription.h"
+
+namespace engine {
+
+// Where the root of a run-time instance goes; scene loads keep the file's poses.
+struct Placement {
+  Transform* parent = nullptr;
+  bool setPose = false;
+  Vector3 position;
+  Quaternion rotation;
+  std::string rootName;  // empty keeps the file's name
+};
+
+// Creates the objects of a description on the main thread, a slice per Step. Roots stay inactive until
+// the last slice and are then activated per their file flags, so every Awake and OnEnable of the load
+// runs before any Start.
+class SceneBuilder {
+ public:
+  explicit SceneBuilder(std::shared_ptr<const SceneDescription> description, Placement placement = {});
+
+  // Does up to `maxObjects` objects' worth of work; true once the load is complete.
+  bool Step(int maxObjects);
+  bool done() const { return activated_; }
+  float progress() const;
+  // The created roots, in file order.
+  std::vector<GameObject*> roots() const;
+
+ private:
+  void Create(size_t index);
+  void Write(size_t index);
+  void Activate();
+
+  std::shared_ptr<const SceneDescription> description_;
+  Placement placement_;
+  std::vector<Ref<GameObject>> objects_;
+  std::vector<std::vector<Ref<Component>>> components_;
+  size_t written_ = 0;
+  bool activated_ = false;
+};
+
+// Builds a template at once and activates it: the root is named "<Template>(Clone)". Logs and returns
+// null when the template cannot be loaded.
+GameObject* Instantiate(const TemplateRef& ref, Vector3 position, Quaternion rotation,
+                        Transform* parent = nullptr);
+
+}  // namespace engine
