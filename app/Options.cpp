@@ -16,13 +16,16 @@ bool ParseNumber(const std::string& text, T& out) {
 }  // namespace
 
 const char* UsageText() {
-  return "usage: play [--headless] [--frames N | --seconds S] [--seed N] [--store PATH] [--log PATH]\n"
+  return "usage: play [--headless] [--frames N | --seconds S] [--scene NAME] [--seed N] [--store PATH]\n"
+         "            [--log PATH] [--check-scenes]\n"
          "  --headless      run without a window or sound device, at a fixed frame time\n"
          "  --frames N      stop after N frames\n"
          "  --seconds S     stop after S seconds (of the fixed frame clock when headless)\n"
          "  --seed N        seed the random generator (0 to 4294967295)\n"
          "  --store PATH    saved-progress store file (default: the user's data folder)\n"
-         "  --log PATH      also append log lines to this file\n";
+         "  --log PATH      also append log lines to this file\n"
+         "  --scene NAME    start in this scene (a name or a build index) instead of build index 0\n"
+         "  --check-scenes  load every scene and template, report what their components miss, and exit\n";
 }
 
 CommandLine ParseOptions(const std::vector<std::string>& args) {
@@ -68,6 +71,10 @@ CommandLine ParseOptions(const std::vector<std::string>& args) {
       o.seedGiven = true;
     } else if (a == "--store") {
       if (!value(o.storePath)) return r;
+    } else if (a == "--scene") {
+      if (!value(o.scene)) return r;
+    } else if (a == "--check-scenes") {
+      o.checkScenes = true;
     } else if (a == "--log") {
       if (!value(o.logPath)) return r;
     } else {

@@ -14,6 +14,8 @@ struct Options {
   bool seedGiven = false;
   std::string storePath;
   std::string logPath;
+  std::string scene;  // start scene by name or build index; empty: build index 0
+  bool checkScenes = false;
   bool help = false;
 };
 

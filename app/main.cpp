@@ -1,8 +1,10 @@
 // The game executable. Until the front end exists it runs the frame loop without a window; with
 // --headless it always does, at a fixed frame time, and prints a one-line summary at the end.
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,29 +14,21 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Store.h"
+#include "engine/scene/FileScenes.h"
 
 using namespace engine;
 
 namespace {
 
-// Stands in for the scenes: one object that turns and reports through a routine once a second.
-class LoopDemo : public Component {
- public:
-  int ticks = 0;
-  void Start() override { StartCoroutine(Report()); }
-  void Update() override { transform()->Rotate({0, 90.0f * Time::deltaTime(), 0}); }
-  Routine Report() {
-    for (;;) {
-      co_await WaitForSeconds(1.0f);
-      ++ticks;
-      Log::Info("demo: ", ticks, " s of game time, heading ", transform()->eulerAngles().y);
-    }
-  }
-};
-
 double FrameSeconds() {
   return Application::targetFrameRate > 0 ? 1.0 / Application::targetFrameRate : 1.0 / 60.0;
+}
+
+std::filesystem::path ContentRoot() {
+  if (const char* env = std::getenv("GAME_CONTENT_DIR"); env && *env) return env;
+  return GAME_CONTENT_DIR;
 }
 
 }  // namespace
@@ -55,6 +49,20 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  std::filesystem::path content = ContentRoot();
+  BuildList list;
+  std::string error;
+  if (!BuildList::Read((content / "build.json").string(), &list, &error)) {
+    std::fprintf(stderr, "play: %s\n", error.c_str());
+    return 1;
+  }
+  if (opt.checkScenes) {
+    std::vector<std::string> problems = CheckScenes(content, list);
+    for (const std::string& p : problems) std::printf("%s\n", p.c_str());
+    std::printf("scene check: %zu scenes, %zu problems\n", list.scenes.size() + 1, problems.size());
+    return problems.empty() ? 0 : 1;
+  }
+
   Application::SetDevice(std::make_unique<DesktopDevice>(Application::productName, 1920, 1080));
   std::string storePath = opt.storePath;
   if (storePath.empty())
@@ -69,8 +77,20 @@ int main(int argc, char** argv) {
   {
     Engine engine;
     engine.onFlush.push_back([] { Prefs::Checkpoint(); });
-    engine.SetActiveScene("Demo", -1);
-    GameObject::Create("LoopDemo")->AddComponent<LoopDemo>();
+    SceneManager scenes(engine, list, std::make_shared<FileSceneSource>(content));
+    scenes.waitForWorkers = opt.headless;
+    int startIndex = 0;
+    const std::string& s = opt.scene;
+    if (!s.empty() && std::from_chars(s.data(), s.data() + s.size(), startIndex).ptr != s.data() + s.size())
+      startIndex = list.IndexOf(s);
+    if (!s.empty() && s == list.loading) {
+      SceneManager::LoadScene(s);
+    } else if (startIndex < 0 || startIndex >= static_cast<int>(list.scenes.size())) {
+      std::fprintf(stderr, "play: no scene \"%s\" in the build list\n", s.c_str());
+      return 2;
+    } else {
+      SceneManager::LoadScene(startIndex);
+    }
 
     // Without a limit, a windowless run stops after ten seconds of its clock.
     double limitSeconds = opt.seconds.value_or(opt.frames ? INFINITY : 10.0);

@@ -127,6 +127,7 @@ void SceneManager::Fail(SceneLoad& load, const std::string& error) {
 bool SceneManager::Advance(SceneLoad& load, bool allAtOnce) {
   if (!load.content_) {
     if (load.async_) {
+      if (waitForWorkers) load.prepared_.wait();
       if (load.prepared_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
       load.content_ = load.prepared_.get();
     } else {

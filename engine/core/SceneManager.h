@@ -80,6 +80,9 @@ class SceneManager : public EngineSystem {
   // Main-thread time spent creating objects per frame during a background load.
   void SetSliceBudgetMicroseconds(int us) { sliceBudgetUs_ = us; }
   int objectsPerSliceStep = 16;
+  // Headless runs wait for the worker at the first frame end after a request, so a run's frames do
+  // not depend on how fast the machine parses.
+  bool waitForWorkers = false;
 
   void EndFrame() override;
 

@@ -17,14 +17,18 @@ float SceneBuilder::progress() const {
 }
 
 bool SceneBuilder::Step(int maxObjects) {
-  if (activated_) return true;
+  if (activated_ || built()) {
+    if (!activated_ && !placement_.deferActivation) Activate();
+    return true;
+  }
   const size_t count = description_->objects.size();
   int budget = std::max(maxObjects, 1);
   // Fields are written once every object exists, since a reference may point anywhere in the file.
   for (; budget > 0 && objects_.size() < count; --budget) Create(objects_.size());
   for (; budget > 0 && objects_.size() == count && written_ < count; --budget) Write(written_++);
-  if (written_ == count && objects_.size() == count) Activate();
-  return activated_;
+  if (!built()) return false;
+  if (!placement_.deferActivation) Activate();
+  return true;
 }
 
 void SceneBuilder::Create(size_t index) {
@@ -81,6 +85,7 @@ void SceneBuilder::Write(size_t index) {
 }
 
 void SceneBuilder::Activate() {
+  if (activated_) return;
   activated_ = true;
   for (int r : description_->roots)
     if (GameObject* o = objects_[static_cast<size_t>(r)].get(); o && description_->objects[r].active)

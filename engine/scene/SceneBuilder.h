@@ -15,6 +15,9 @@ struct Placement {
   Vector3 position;
   Quaternion rotation;
   std::string rootName;  // empty keeps the file's name
+  // Leaves the roots inactive after the last slice until Activate() (a scene that replaces another
+  // switches on only once the old one is gone).
+  bool deferActivation = false;
 };
 
 // Creates the objects of a description on the main thread, a slice per Step. Roots stay inactive until
@@ -27,6 +30,9 @@ class SceneBuilder {
   // Does up to `maxObjects` objects' worth of work; true once the load is complete.
   bool Step(int maxObjects);
   bool done() const { return activated_; }
+  // Every object exists and every field is written.
+  bool built() const { return written_ == description_->objects.size() && objects_.size() == written_; }
+  void Activate();
   float progress() const;
   // The created roots, in file order.
   std::vector<GameObject*> roots() const;
@@ -34,7 +40,6 @@ class SceneBuilder {
  private:
   void Create(size_t index);
   void Write(size_t index);
-  void Activate();
 
   std::shared_ptr<const SceneDescription> description_;
   Placement placement_;

@@ -7,6 +7,7 @@ namespace engine {
 class CanvasScaler : public Component {
  public:
   float scaleFactor = 1.0f;
+  static void Describe(TypeBuilder<CanvasScaler>& t) { t.Field("scaleFactor", &CanvasScaler::scaleFactor); }
 };
 
 }  // namespace engine

@@ -11,6 +11,9 @@ class Text : public Component {
   std::string text;
   int fontSize = 14;
   Color color = Color::white();
+  static void Describe(TypeBuilder<Text>& t) {
+    t.Field("text", &Text::text).Field("fontSize", &Text::fontSize).Field("color", &Text::color);
+  }
 };
 
 }  // namespace engine

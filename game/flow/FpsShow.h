@@ -13,6 +13,9 @@ class FpsShow : public engine::Component {
   float fps = 0;
 
   void Update() override;
+  static void Describe(engine::TypeBuilder<FpsShow>& t) {
+    t.Field("deltaTime", &FpsShow::deltaTime).Field("mytext", &FpsShow::mytext);
+  }
 };
 
 // One decimal digit, the integer part in full, no leading zero below 1: 59.66 → "59.7", 0.25 → ".3".

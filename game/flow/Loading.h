@@ -14,6 +14,9 @@ class Loading : public engine::Component {
 
   void Start() override;
   void Update() override;
+  static void Describe(engine::TypeBuilder<Loading>& t) {
+    t.Field("myBar", &Loading::myBar).Field("myScale", &Loading::myScale);
+  }
 
  private:
   engine::Routine loadNow();
