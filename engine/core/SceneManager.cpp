@@ -71,12 +71,13 @@ SceneManager& SceneManager::current() {
   return *current_;
 }
 
+std::string BuildList::NameAt(int index) const {
+  return index >= 0 && index < static_cast<int>(scenes.size()) ? scenes[static_cast<size_t>(index)] : "";
+}
+
 std::shared_ptr<SceneLoad> SceneManager::LoadScene(int buildIndex) {
   SceneManager& m = current();
-  std::string name = buildIndex >= 0 && buildIndex < static_cast<int>(m.list_.scenes.size())
-                         ? m.list_.scenes[buildIndex]
-                         : "";
-  return m.Request(name, buildIndex, false);
+  return m.Request(m.list_.NameAt(buildIndex), buildIndex, false);
 }
 
 std::shared_ptr<SceneLoad> SceneManager::LoadScene(const std::string& name) {
@@ -86,10 +87,7 @@ std::shared_ptr<SceneLoad> SceneManager::LoadScene(const std::string& name) {
 
 std::shared_ptr<SceneLoad> SceneManager::LoadSceneAsync(int buildIndex) {
   SceneManager& m = current();
-  std::string name = buildIndex >= 0 && buildIndex < static_cast<int>(m.list_.scenes.size())
-                         ? m.list_.scenes[buildIndex]
-                         : "";
-  return m.Request(name, buildIndex, true);
+  return m.Request(m.list_.NameAt(buildIndex), buildIndex, true);
 }
 
 std::shared_ptr<SceneLoad> SceneManager::LoadSceneAsync(const std::string& name) {

@@ -35,6 +35,7 @@ struct BuildList {
   std::string loading = "Loading";
 
   int IndexOf(const std::string& name) const;
+  std::string NameAt(int index) const;  // empty outside the list
   // Reads {"scenes": [...], "loading": "Loading"}; false with *error on a bad file.
   static bool Read(const std::string& path, BuildList* out, std::string* error);
 };
