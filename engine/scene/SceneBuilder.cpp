@@ -1,6 +1,7 @@
 #include "engine/scene/SceneBuilder.h"
 
 #include <algorithm>
+#include <map>
 
 #include "engine/core/Log.h"
 #include "engine/scene/SceneParser.h"
@@ -99,13 +100,28 @@ std::vector<GameObject*> SceneBuilder::roots() const {
   return out;
 }
 
+namespace {
+// Parsed templates by content root and name; run-time instantiation happens on the main thread only.
+std::map<std::pair<std::string, std::string>, std::shared_ptr<const SceneDescription>>& TemplateCache() {
+  static std::map<std::pair<std::string, std::string>, std::shared_ptr<const SceneDescription>> cache;
+  return cache;
+}
+}  // namespace
+
+void ClearTemplateCache() { TemplateCache().clear(); }
+
 GameObject* Instantiate(const TemplateRef& ref, Vector3 position, Quaternion rotation, Transform* parent) {
-  ParseResult parsed = ParseTemplate(ref.name, ref.contentRoot);
-  if (!parsed) {
-    Log::Error("Instantiate: ", parsed.error);
-    return nullptr;
+  auto& cached = TemplateCache()[{ref.contentRoot, ref.name}];
+  if (!cached) {
+    ParseResult parsed = ParseTemplate(ref.name, ref.contentRoot);
+    if (!parsed) {
+      Log::Error("Instantiate: ", parsed.error);
+      TemplateCache().erase({ref.contentRoot, ref.name});
+      return nullptr;
+    }
+    cached = parsed.description;
   }
-  SceneBuilder builder(parsed.description, {parent, true, position, rotation, ref.name + "(Clone)"});
+  SceneBuilder builder(cached, {parent, true, position, rotation, ref.name + "(Clone)"});
   while (!builder.Step(1 << 20)) {
   }
   return builder.roots().front();

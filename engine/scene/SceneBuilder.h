@@ -51,6 +51,9 @@ class SceneBuilder {
 
 // Builds a template at once and activates it: the root is named "<Template>(Clone)". Logs and returns
 // null when the template cannot be loaded.
+// Templates are parsed once per run and kept; this forgets them (tests that rewrite template files).
+void ClearTemplateCache();
+
 GameObject* Instantiate(const TemplateRef& ref, Vector3 position, Quaternion rotation,
                         Transform* parent = nullptr);
 

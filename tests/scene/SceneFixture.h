@@ -83,7 +83,10 @@ class SceneFiles : public ::testing::Test {
     std::filesystem::create_directories(root / "templates");
     Life::journal().clear();
   }
-  ~SceneFiles() override { std::filesystem::remove_all(root); }
+  ~SceneFiles() override {
+    engine::ClearTemplateCache();
+    std::filesystem::remove_all(root);
+  }
 
   void Write(const std::string& relative, const std::string& text) {
     std::filesystem::create_directories((root / relative).parent_path());
