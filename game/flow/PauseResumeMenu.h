@@ -1,0 +1,51 @@
+#pragma once
+#include "engine/core/Engine.h"
+#include "engine/ui/CanvasScaler.h"
+
+// The in-level menu and the end of a level: other components set GameFinished or GameFailed (often with
+// pause); this pauses with an eased slow-down, records progress and shows the finish or fail panel.
+class PauseResumeMenu : public engine::Component {
+ public:
+  bool pause = false;
+  engine::Ref<engine::Transform> InGame;
+  engine::Ref<engine::Transform> PauseMenu;
+  bool GameFinished = false;
+  bool GameFailed = false;
+  float TimeScaler = 0;
+  engine::Ref<engine::Transform> Elementals;
+  engine::Ref<engine::CanvasScaler> myScale;
+  bool Tutorial = false;
+  bool Saver = false;
+
+  void Start() override;
+  void Update() override;
+
+  void UnPauser();
+  void Restart();
+  void NextLevel();
+  void MainMenu();
+  void OptionsOnOff();
+
+  static void Describe(engine::TypeBuilder<PauseResumeMenu>& t) {
+    t.Field("pause", &PauseResumeMenu::pause)
+        .Field("InGame", &PauseResumeMenu::InGame)
+        .Field("PauseMenu", &PauseResumeMenu::PauseMenu)
+        .Field("GameFinished", &PauseResumeMenu::GameFinished)
+        .Field("GameFailed", &PauseResumeMenu::GameFailed)
+        .Field("TimeScaler", &PauseResumeMenu::TimeScaler)
+        .Field("Elementals", &PauseResumeMenu::Elementals)
+        .Field("myScale", &PauseResumeMenu::myScale)
+        .Field("Tutorial", &PauseResumeMenu::Tutorial)
+        .Field("Saver", &PauseResumeMenu::Saver);
+    t.Message("UnPauser", &PauseResumeMenu::UnPauser)
+        .Message("Restart", &PauseResumeMenu::Restart)
+        .Message("NextLevel", &PauseResumeMenu::NextLevel)
+        .Message("MainMenu", &PauseResumeMenu::MainMenu)
+        .Message("OptionsOnOff", &PauseResumeMenu::OptionsOnOff);
+    t.LooksUpObject("GameCanvas").LooksUpObject("OptionsMenu");
+  }
+
+ private:
+  void FinishedLevel();
+  void ShowElement(int shown);
+};

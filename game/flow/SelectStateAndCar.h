@@ -1,0 +1,30 @@
+#pragma once
+#include "engine/core/Engine.h"
+
+// Level set-up: switches on the one mission state and the one vehicle the store asks for.
+class SelectStateAndCar : public engine::Component {
+ public:
+  engine::Ref<engine::Transform> States;
+  engine::Ref<engine::Transform> vehicles;
+  int MaxState = 0;
+  int CurrentState = 0;
+
+  void Start() override;
+  static void Describe(engine::TypeBuilder<SelectStateAndCar>& t) {
+    t.Field("States", &SelectStateAndCar::States)
+        .Field("vehicles", &SelectStateAndCar::vehicles)
+        .Field("MaxState", &SelectStateAndCar::MaxState)
+        .Field("CurrentState", &SelectStateAndCar::CurrentState);
+  }
+};
+
+// Switches the level's environment on before anything of the scene starts.
+class CityActivator : public engine::Component {
+ public:
+  engine::Ref<engine::GameObject> Environment;
+
+  void Awake() override;
+  static void Describe(engine::TypeBuilder<CityActivator>& t) {
+    t.Field("Environment", &CityActivator::Environment);
+  }
+};
