@@ -16,6 +16,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Store.h"
+#include "engine/platform/StringTable.h"
 #include "engine/scene/FileScenes.h"
 
 using namespace engine;
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
   }
 
   std::filesystem::path content = ContentRoot();
+  StringTable::SetResourcePath((content / "lang.xml").string());
   BuildList list;
   std::string error;
   if (!BuildList::Read((content / "build.json").string(), &list, &error)) {
