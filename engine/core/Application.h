@@ -12,6 +12,7 @@ class Device {
   virtual ~Device() = default;
   virtual std::string PersistentDataPath() = 0;  // folder for the store and caches; created on demand
   virtual int SystemMemoryMB() = 0;
+  virtual int GraphicsMemoryMB() { return 0; }  // dedicated video memory, where the platform tells
   virtual int ProcessorCount() = 0;
   virtual int ScreenWidth() = 0;
   virtual int ScreenHeight() = 0;
@@ -43,6 +44,7 @@ class FakeDevice : public Device {
  public:
   std::string dataPath = "/tmp";
   int memoryMB = 4096;
+  int graphicsMB = 0;
   int processors = 8;
   int width = 1920, height = 1080;
   float dpi = 160.0f;
@@ -51,6 +53,7 @@ class FakeDevice : public Device {
 
   std::string PersistentDataPath() override { return dataPath; }
   int SystemMemoryMB() override { return memoryMB; }
+  int GraphicsMemoryMB() override { return graphicsMB; }
   int ProcessorCount() override { return processors; }
   int ScreenWidth() override { return width; }
   int ScreenHeight() override { return height; }
@@ -92,6 +95,7 @@ class Application {
 
 struct SystemInfo {
   static int systemMemorySize() { return Application::device().SystemMemoryMB(); }
+  static int graphicsMemorySize() { return Application::device().GraphicsMemoryMB(); }
   static int processorCount() { return Application::device().ProcessorCount(); }
 };
 

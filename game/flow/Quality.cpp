@@ -1,0 +1,35 @@
+#include "game/flow/Quality.h"
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/QualitySettings.h"
+#include "game/flow/GameKeys.h"
+
+using namespace engine;
+
+REGISTER_COMPONENT(Quality);
+
+int Quality::DeviceClass(float memoryMB, int processors) {
+  if (memoryMB > 4000) return 3;
+  if (memoryMB > 3000) return 2;
+  if (memoryMB > 2000 || (memoryMB > 1000 && processors > 2)) return 1;
+  return 0;
+}
+
+void Quality::Start() {
+  Time::SetTimeScale(1.0f);
+  Value = static_cast<float>(SystemInfo::systemMemorySize()) +
+          static_cast<float>(SystemInfo::graphicsMemorySize());
+  if (keys::Quality.Exists()) return;
+  int level = DeviceClass(Value, SystemInfo::processorCount());
+  keys::Quality.Set(level);
+  keys::QualityMax.Set(level);
+  QualitySettings::SetQualityLevel(level);
+  Log::Info("quality level ", QualitySettings::GetQualityLevel());
+  keys::Audio.Set(1);
+  keys::Vibration.Set(1);
+  keys::Sensitivity.Set(2.0f);
+  keys::SteerMethod.Set(1);
+  QualitySettings::SetQualityLevel(keys::Quality.Get());
+  if (Time::time() < 10.0) keys::LastShow.Set(0.0f);
+}

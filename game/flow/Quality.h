@@ -1,0 +1,14 @@
+#pragma once
+#include "engine/core/Engine.h"
+
+// First run: writes the default settings and picks the quality level the device can carry.
+class Quality : public engine::Component {
+ public:
+  float Value = 0;  // system plus graphics memory, MB
+
+  void Start() override;
+  static void Describe(engine::TypeBuilder<Quality>& t) { t.Field("Value", &Quality::Value); }
+
+  // Device class 0..3 from memory (MB) and processor count; the comparisons are strict.
+  static int DeviceClass(float memoryMB, int processors);
+};
