@@ -7,6 +7,7 @@
 #include "engine/core/Store.h"
 #include "engine/scene/FileScenes.h"
 #include "game/flow/GameKeys.h"
+#include "game/flow/PauseResumeMenu.h"
 
 using namespace engine;
 
@@ -41,8 +42,28 @@ TEST(ContentFlow, SplashMenuLoadingLevel) {
   engine.RunFrames(5);
   EXPECT_EQ(engine.activeSceneName(), "Tutorial");
   EXPECT_EQ(engine.activeSceneIndex(), 2);
-  EXPECT_NE(GameObject::FindWithTag("GameController"), nullptr);
   EXPECT_EQ(GameObject::Find("Loader"), nullptr);
+
+  // The level set-up ran: state 0 and its vehicle, detached from the container.
+  EXPECT_NE(GameObject::Find("State0"), nullptr);
+  GameObject* vehicle = GameObject::FindWithTag("Player");
+  ASSERT_NE(vehicle, nullptr);
+  EXPECT_EQ(vehicle->transform()->parent(), nullptr);
+  EXPECT_NE(GameObject::Find("Environment"), nullptr);
+
+  // Finishing the tutorial records level 20 and goes on to scene 3, state 0.
+  GameObject* canvas = GameObject::FindWithTag("GameController");
+  ASSERT_NE(canvas, nullptr);
+  keys::LevelState.Set(0);
+  canvas->GetComponent<PauseResumeMenu>()->GameFinished = true;
+  engine.Frame(1.0 / 60);
+  EXPECT_EQ(keys::LastFinished.Get(), 20);
+  EXPECT_NE(GameObject::Find("FinishPanel"), nullptr);
+  canvas->SendMessage("NextLevel");
+  engine.RunFrames(8);
+  EXPECT_EQ(engine.activeSceneName(), "Forest");
+  EXPECT_EQ(keys::LoadLevel.Get(), 3);
+  EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);  // the new level's menu lifts the pause
   Prefs::Install(nullptr);
 }
 
