@@ -17,7 +17,7 @@ bool ParseNumber(const std::string& text, T& out) {
 
 const char* UsageText() {
   return "usage: play [--headless] [--frames N | --seconds S] [--scene NAME] [--seed N] [--store PATH]\n"
-         "            [--log PATH] [--check-scenes]\n"
+         "            [--log PATH] [--check-scenes] [--screenshot T:PATH ...]\n"
          "  --headless      run without a window or sound device, at a fixed frame time\n"
          "  --frames N      stop after N frames\n"
          "  --seconds S     stop after S seconds (of the fixed frame clock when headless)\n"
@@ -25,7 +25,9 @@ const char* UsageText() {
          "  --store PATH    saved-progress store file (default: the user's data folder)\n"
          "  --log PATH      also append log lines to this file\n"
          "  --scene NAME    start in this scene (a name or a build index) instead of build index 0\n"
-         "  --check-scenes  load every scene and template, report what their components miss, and exit\n";
+         "  --check-scenes  load every scene and template, report what their components miss, and exit\n"
+         "  --screenshot T:PATH  write the frame at T seconds of the run's clock as a PNG (several "
+         "allowed)\n";
 }
 
 CommandLine ParseOptions(const std::vector<std::string>& args) {
@@ -75,6 +77,17 @@ CommandLine ParseOptions(const std::vector<std::string>& args) {
       if (!value(o.scene)) return r;
     } else if (a == "--check-scenes") {
       o.checkScenes = true;
+    } else if (a == "--screenshot") {
+      if (!value(v)) return r;
+      size_t colon = v.find(':');
+      ScreenshotRequest shot;
+      if (colon == std::string::npos || !ParseNumber(v.substr(0, colon), shot.time) ||
+          !std::isfinite(shot.time) || shot.time < 0 || colon + 1 == v.size()) {
+        r.error = "--screenshot takes SECONDS:PATH, not \"" + v + "\"";
+        return r;
+      }
+      shot.path = v.substr(colon + 1);
+      o.screenshots.push_back(shot);
     } else if (a == "--log") {
       if (!value(o.logPath)) return r;
     } else {

@@ -6,6 +6,12 @@
 
 // The game's command line. Headless runs use a fixed frame time so that, with a fixed seed,
 // the same inputs give the same run.
+// A frame to write as a PNG once the run's clock reaches `time` seconds.
+struct ScreenshotRequest {
+  double time = 0;
+  std::string path;
+};
+
 struct Options {
   bool headless = false;
   std::optional<int64_t> frames;
@@ -16,6 +22,7 @@ struct Options {
   std::string logPath;
   std::string scene;  // start scene by name or build index; empty: build index 0
   bool checkScenes = false;
+  std::vector<ScreenshotRequest> screenshots;  // --screenshot T:PATH, several allowed
   bool help = false;
 };
 

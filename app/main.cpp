@@ -1,5 +1,6 @@
-// The game executable. Until the front end exists it runs the frame loop without a window; with
-// --headless it always does, at a fixed frame time, and prints a one-line summary at the end.
+// The game executable. It opens a window and draws each frame; with --headless it runs without one at
+// a fixed frame time, rendering off-screen only the frames that --screenshot asks for, and prints a
+// one-line summary at the end.
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -17,6 +18,10 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Store.h"
 #include "engine/platform/StringTable.h"
+#include "engine/render/Gpu.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
 #include "engine/scene/FileScenes.h"
 
 using namespace engine;
@@ -65,7 +70,10 @@ int main(int argc, char** argv) {
     return problems.empty() ? 0 : 1;
   }
 
-  Application::SetDevice(std::make_unique<DesktopDevice>(Application::productName, 1920, 1080));
+  ContentRootPath() = content.string();
+  auto ownedDevice = std::make_unique<DesktopDevice>(Application::productName, 1920, 1080);
+  DesktopDevice* device = ownedDevice.get();
+  Application::SetDevice(std::move(ownedDevice));
   std::string storePath = opt.storePath;
   if (storePath.empty())
     storePath = (std::filesystem::path(Application::persistentDataPath()) / "progress.db").string();
@@ -73,12 +81,38 @@ int main(int argc, char** argv) {
   Random::InitState(opt.seedGiven
                         ? opt.seed
                         : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-  if (!opt.headless) Log::Warning("no window in this build yet: running without one");
+  std::unique_ptr<Window> window;
+  std::unique_ptr<OffscreenContext> offscreen;
+  std::string gpuError;
+  if (!opt.headless) {
+    window = Window::Open(Application::productName, 1280, 720, &gpuError);
+    if (window)
+      device->SetScreenSize(window->width(), window->height());
+    else
+      Log::Warning("no window (", gpuError, "): running without one");
+  } else if (!opt.screenshots.empty()) {
+    offscreen = OffscreenContext::Create(&gpuError);
+    if (!offscreen) {
+      std::fprintf(stderr, "play: no GL context for screenshots: %s\n", gpuError.c_str());
+      return 1;
+    }
+  }
+  std::unique_ptr<Renderer> renderer;
+  if (window || offscreen) renderer = std::make_unique<Renderer>(Screen::width(), Screen::height());
+  if (window) {
+    renderer->presentToScreen = true;
+    window->onResize = [&](int w, int h) {
+      renderer->Resize(w, h);
+      device->SetScreenSize(w, h);
+    };
+  }
+  std::vector<ScreenshotRequest> shots = opt.screenshots;
 
   auto wallStart = std::chrono::steady_clock::now();
   {
     Engine engine;
     engine.onFlush.push_back([] { Prefs::Checkpoint(); });
+    if (renderer) engine.AddSystem(renderer.get());
     SceneManager scenes(engine, list, std::make_shared<FileSceneSource>(content));
     scenes.waitForWorkers = opt.headless;
     int startIndex = 0;
@@ -94,20 +128,47 @@ int main(int argc, char** argv) {
       SceneManager::LoadScene(startIndex);
     }
 
-    // Without a limit, a windowless run stops after ten seconds of its clock.
-    double limitSeconds = opt.seconds.value_or(opt.frames ? INFINITY : 10.0);
+    // Without a limit, a windowless run stops after ten seconds of its clock; a window runs until closed.
+    double limitSeconds = opt.seconds.value_or(opt.frames || window ? INFINITY : 10.0);
     int64_t limitFrames = opt.frames.value_or(INT64_MAX);
     int64_t frames = 0;
+    auto last = std::chrono::steady_clock::now();
     while (frames < limitFrames && Time::realtimeSinceStartup() + 1e-9 < limitSeconds &&
            !Application::quitRequested()) {
-      engine.Frame(FrameSeconds());
+      double frameSeconds = FrameSeconds();
+      if (window) {
+        if (!window->PumpEvents()) break;
+        auto now = std::chrono::steady_clock::now();
+        frameSeconds = frames ? std::chrono::duration<double>(now - last).count() : frameSeconds;
+        last = now;
+      }
+      // A screenshot is the first frame that ends at or after its time; headless runs draw no others.
+      double frameEnd = Time::realtimeSinceStartup() + frameSeconds + 1e-9;
+      bool capture = false;
+      for (auto& s : shots) capture |= s.time <= frameEnd;
+      if (renderer && !window) renderer->enabled = capture;
+      engine.Frame(frameSeconds);
       ++frames;
+      if (capture) {
+        for (auto it = shots.begin(); it != shots.end();) {
+          if (it->time > frameEnd) {
+            ++it;
+            continue;
+          }
+          if (renderer && renderer->WritePng(it->path)) Log::Info("screenshot ", it->path);
+          it = shots.erase(it);
+        }
+      }
+      if (window) window->Present(Application::targetFrameRate);
     }
+    for (auto& s : shots) Log::Warning("screenshot ", s.path, " at ", s.time, " s: the run ended before it");
     engine.NotifyQuit();
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     std::printf("frames=%lld game_time=%.3f real_time=%.3f wall_time=%.3f scene=%s\n",
                 static_cast<long long>(frames), Time::time(), Time::realtimeSinceStartup(), wall,
                 engine.activeSceneName().c_str());
+    if (renderer) engine.RemoveSystem(renderer.get());
   }
+  renderer.reset();
   return 0;
 }

@@ -17,6 +17,16 @@ TEST(Options, UnderstandsTheHeadlessFlags) {
   EXPECT_EQ(ParseOptions({"--seconds", "9.5"}).options.seconds, 9.5);
 }
 
+TEST(Options, TakesSeveralScreenshots) {
+  CommandLine r = ParseOptions({"--screenshot", "5.0:out.png", "--screenshot", "0:/tmp/a:b.png"});
+  ASSERT_EQ(r.error, "");
+  ASSERT_EQ(r.options.screenshots.size(), 2u);
+  EXPECT_EQ(r.options.screenshots[0].time, 5.0);
+  EXPECT_EQ(r.options.screenshots[0].path, "out.png");
+  EXPECT_EQ(r.options.screenshots[1].time, 0.0);
+  EXPECT_EQ(r.options.screenshots[1].path, "/tmp/a:b.png");
+}
+
 TEST(Options, RefusesBadCommandLines) {
   const std::vector<std::vector<std::string>> bad = {
       {"--frames"},
@@ -28,6 +38,10 @@ TEST(Options, RefusesBadCommandLines) {
       {"--seed", "4294967296"},
       {"--frames", "1", "--seconds", "1"},
       {"--window-size"},
+      {"--screenshot", "shot.png"},
+      {"--screenshot", "x:shot.png"},
+      {"--screenshot", "-1:shot.png"},
+      {"--screenshot", "2:"},
   };
   for (const auto& args : bad) {
     CommandLine r = ParseOptions(args);

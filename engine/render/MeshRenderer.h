@@ -1,0 +1,78 @@
+#pragma once
+#include <memory>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Registry.h"
+
+namespace engine {
+
+// The mesh of an object: a primitive by name, or a glTF file under content/.
+class MeshFilter : public Component {
+ public:
+  PrimitiveType primitive = PrimitiveType::Cube;
+  AssetRef meshAsset;  // .gltf or .glb; replaces the primitive
+  std::shared_ptr<Mesh> mesh;
+
+  // The mesh to draw: set directly, else loaded from meshAsset, else the primitive.
+  const std::shared_ptr<Mesh>& sharedMesh();
+
+  static void Describe(TypeBuilder<MeshFilter>& t) {
+    t.Enum("primitive", &MeshFilter::primitive,
+           {{"Cube", PrimitiveType::Cube},
+            {"Sphere", PrimitiveType::Sphere},
+            {"Cylinder", PrimitiveType::Cylinder},
+            {"Capsule", PrimitiveType::Capsule},
+            {"Cone", PrimitiveType::Cone},
+            {"Plane", PrimitiveType::Plane},
+            {"Quad", PrimitiveType::Quad}});
+    t.Field("meshAsset", &MeshFilter::meshAsset);
+  }
+};
+
+// Draws its object's MeshFilter with a material. Scene files describe the material by its fields;
+// renderers built from equal fields share one material, so repeated objects draw as one instanced batch.
+class MeshRenderer : public Component {
+ public:
+  ShaderKind shader = ShaderKind::Standard;
+  Color color = Color::white();
+  AssetRef texture;
+  Vector2 textureOffset;
+  Vector2 textureScale{1, 1};
+  bool castShadows = true;
+
+  // The shared material (made from the fields on first use).
+  const std::shared_ptr<Material>& sharedMaterial();
+  void SetSharedMaterial(std::shared_ptr<Material> m) { material_ = std::move(m), ownsInstance_ = false; }
+  // This renderer's own copy, made on first call; changes to it touch no other renderer.
+  Material* material();
+
+  void OnEnable() override { Registry<MeshRenderer>::Add(this); }
+  void OnDisable() override { Registry<MeshRenderer>::Remove(this); }
+  static void Describe(TypeBuilder<MeshRenderer>& t) {
+    t.Enum("shader", &MeshRenderer::shader,
+           {{"Standard", ShaderKind::Standard},
+            {"Transparent/Diffuse", ShaderKind::Transparent},
+            {"Transparent", ShaderKind::Transparent},
+            {"Unlit", ShaderKind::Unlit},
+            {"Terrain", ShaderKind::Terrain},
+            {"Water", ShaderKind::Water},
+            {"Particles", ShaderKind::Particles}});
+    t.Field("color", &MeshRenderer::color)
+        .Field("texture", &MeshRenderer::texture)
+        .Field("textureOffset", &MeshRenderer::textureOffset)
+        .Field("textureScale", &MeshRenderer::textureScale)
+        .Field("castShadows", &MeshRenderer::castShadows);
+  }
+
+ private:
+  std::shared_ptr<Material> material_;
+  bool ownsInstance_ = false;
+};
+
+// The content folder asset paths resolve against (set by the game at start-up).
+std::string& ContentRootPath();
+
+}  // namespace engine

@@ -1,0 +1,74 @@
+#include "engine/render/Texture.h"
+
+#include <epoxy/gl.h>
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#include <stb_image.h>
+
+#include <map>
+
+#include "engine/core/Log.h"
+#include "engine/render/Gpu.h"
+
+namespace engine {
+
+Texture2D::Texture2D(int width, int height, Format format) : width_(width), height_(height), format_(format) {
+  pixels_.assign(size_t(width) * height * (format == Format::RGBA8 ? 4 : 1), 255);
+}
+
+Texture2D::~Texture2D() {
+  if (id_ && generation_ == gpu::Generation() && gpu::ContextAlive()) glDeleteTextures(1, &id_);
+}
+
+void Texture2D::Bind(int unit) const {
+  glActiveTexture(GL_TEXTURE0 + unit);
+  if (generation_ != gpu::Generation()) {
+    id_ = 0;
+    generation_ = gpu::Generation();
+    changed_ = true;
+  }
+  if (!id_) glGenTextures(1, &id_);
+  glBindTexture(GL_TEXTURE_2D, id_);
+  if (!changed_) return;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  bool rgba = format_ == Format::RGBA8;
+  glTexImage2D(GL_TEXTURE_2D, 0, rgba ? GL_RGBA8 : GL_R8, width_, height_, 0, rgba ? GL_RGBA : GL_RED,
+               GL_UNSIGNED_BYTE, pixels_.data());
+  if (!rgba) {
+    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+  }
+  GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  bool mips = smooth && rgba && width_ > 1;
+  if (mips) glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                  mips ? GL_LINEAR_MIPMAP_LINEAR : (smooth ? GL_LINEAR : GL_NEAREST));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
+  changed_ = false;
+}
+
+std::shared_ptr<Texture2D> Texture2D::White() {
+  static auto white = std::make_shared<Texture2D>(1, 1);
+  return white;
+}
+
+std::shared_ptr<Texture2D> Texture2D::Load(const std::string& path) {
+  static std::map<std::string, std::weak_ptr<Texture2D>> cache;
+  if (auto t = cache[path].lock()) return t;
+  int w = 0, h = 0, n = 0;
+  stbi_set_flip_vertically_on_load(1);
+  unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+  if (!data) {
+    Log::Error("cannot read image ", path, ": ", stbi_failure_reason());
+    return nullptr;
+  }
+  auto t = std::make_shared<Texture2D>(w, h);
+  std::copy(data, data + size_t(w) * h * 4, t->pixels().begin());
+  stbi_image_free(data);
+  cache[path] = t;
+  return t;
+}
+
+}  // namespace engine

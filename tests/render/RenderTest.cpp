@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Time.h"
+#include "tests/render/GlFixture.h"
+
+using namespace engine;
+using namespace engine::test;
+
+namespace {
+
+class Render : public GlTest {};
+
+TEST_F(Render, RunsOnLlvmpipe) { EXPECT_NE(renderer_->rendererName().find("llvmpipe"), std::string::npos); }
+
+TEST_F(Render, RedBoxInFrontOfTheCameraColoursTheCentre) {
+  MakeCamera();
+  MakeShape(PrimitiveType::Cube, {0, 0, 5}, Color::red());
+  Draw();
+  EXPECT_TRUE(ColorNear(Centre(), Color::red()));
+  EXPECT_TRUE(ColorNear(At(2, 2), Color::black()));
+  // The checker itself must refuse a wrong expectation.
+  EXPECT_FALSE(ColorNear(Centre(), Color(0.9f, 0.1f, 0.0f)));
+  EXPECT_FALSE(ColorNear(Centre(), Color::green()));
+}
+
+TEST_F(Render, DirectionalLightAndAmbientShadeLitFaces) {
+  MakeCamera();
+  RenderSettings::ambientLight = {0.2f, 0.2f, 0.2f, 1};
+  GameObject* sun = GameObject::Create("Sun");
+  Light* light = sun->AddComponent<Light>();
+  light->color = Color::white();
+  light->intensity = 0.5f;
+  sun->transform()->SetRotation(Quaternion::LookRotation({0, 0, 1}));  // shines along +Z, onto the front face
+  MakeShape(PrimitiveType::Cube, {0, 0, 5}, Color(1, 0.5f, 0), ShaderKind::Standard);
+  Draw();
+  EXPECT_TRUE(ColorNear(Centre(), Color(0.7f, 0.35f, 0)));
+  // Turned away from the light, the face gets ambient only.
+  sun->transform()->SetRotation(Quaternion::LookRotation({0, 0, -1}));
+  Draw();
+  EXPECT_TRUE(ColorNear(Centre(), Color(0.2f, 0.1f, 0)));
+}
+
+TEST_F(Render, FogPullsFarObjectsTowardsTheFogColour) {
+  MakeCamera();
+  RenderSettings::fog = true;
+  RenderSettings::fogColor = {0.2f, 0.6f, 1.0f, 1};
+  RenderSettings::fogDensity = 0.04f;
+  MeshRenderer* box = MakeShape(PrimitiveType::Cube, {0, 0, 3}, Color::red(), ShaderKind::Unlit, {2, 2, 1});
+  struct Case {
+    float z;
+  };
+  float lastRed = 2.0f;
+  for (Case c : {Case{3}, Case{20}, Case{60}}) {
+    box->transform()->SetPosition({0, 0, c.z});
+    box->transform()->SetLocalScale(Vector3::one() * (c.z / 3));  // same size on screen
+    Draw();
+    float face = c.z - 0.5f * c.z / 3;  // distance to the front face at the centre
+    float keep = std::exp(-0.04f * face);
+    Color expected = Color::Lerp(RenderSettings::fogColor, Color::red(), keep);
+    EXPECT_TRUE(ColorNear(Centre(), expected)) << "at z " << c.z;
+    EXPECT_LT(Centre().r / 255.0f, lastRed);
+    lastRed = Centre().r / 255.0f;
+  }
+  // Linear fog reaches the fog colour at its end distance.
+  RenderSettings::fogMode = RenderSettings::FogMode::Linear;
+  RenderSettings::fogStartDistance = 5;
+  RenderSettings::fogEndDistance = 40;
+  Draw();
+  EXPECT_TRUE(ColorNear(Centre(), RenderSettings::fogColor));
+}
+
+TEST_F(Render, TransparentMaterialShowsWhatIsBehind) {
+  MakeCamera();
+  RenderSettings::ambientLight = Color::white();  // lit by ambient alone: colours pass unchanged
+  MakeShape(PrimitiveType::Quad, {0, 0, 10}, Color::blue(), ShaderKind::Standard, {40, 40, 1});
+  MakeShape(PrimitiveType::Cube, {0, 0, 5}, Color(1, 0, 0, 0.5f), ShaderKind::Transparent);
+  Draw();
+  EXPECT_TRUE(ColorNear(Centre(), Color(0.5f, 0, 0.5f)));
+  EXPECT_TRUE(ColorNear(At(4, 4), Color::blue()));
+}
+
+TEST_F(Render, FarClipAndFieldOfViewShapeTheView) {
+  Camera* camera = MakeCamera();
+  MakeShape(PrimitiveType::Cube, {0, 0, 30}, Color::green(), ShaderKind::Unlit, {4, 4, 4});
+  auto greenWidth = [&] {
+    int n = 0;
+    for (int x = 0; x < kWidth; ++x) n += At(x, kHeight / 2).g > 128;
+    return n;
+  };
+  Draw();
+  int wide = greenWidth();
+  camera->fieldOfView = 30;
+  Draw();
+  int narrow = greenWidth();
+  float expected = std::tan(30 * Mathf::Deg2Rad) / std::tan(15 * Mathf::Deg2Rad);
+  EXPECT_NEAR(static_cast<float>(narrow) / wide, expected, 0.15f);
+  camera->farClipPlane = 20;
+  Draw();
+  EXPECT_EQ(greenWidth(), 0);
+}
+
+TEST_F(Render, SkyRunsFromGroundToZenith) {
+  Camera* camera = MakeCamera();
+  camera->clearFlags = Camera::ClearFlags::Skybox;
+  camera->transform()->SetRotation(Quaternion::Euler(-60, 0, 0));  // look up
+  Draw();
+  Rgba up = Centre();
+  camera->transform()->SetRotation(Quaternion::Euler(60, 0, 0));  // look down
+  Draw();
+  Rgba down = Centre();
+  EXPECT_GT(up.b, up.r + 40);  // blue above
+  EXPECT_GT(down.r, down.b);   // earth below
+}
+
+TEST_F(Render, RepeatedMeshesShareOneInstancedDraw) {
+  MakeCamera();
+  for (int i = 0; i < 200; ++i)
+    MakeShape(PrimitiveType::Cube, {float(i % 20) - 10, float(i / 20) - 5, 30}, Color::white(),
+              ShaderKind::Standard, {0.5f, 0.5f, 0.5f});
+  Draw();
+  EXPECT_EQ(renderer_->stats().objects, 200);
+  EXPECT_EQ(renderer_->stats().drawCalls, 1);
+  MakeShape(PrimitiveType::Sphere, {0, 0, 30}, Color::white(), ShaderKind::Standard);
+  MakeShape(PrimitiveType::Cube, {0, 1, 30}, Color::red(), ShaderKind::Standard);
+  Draw();
+  EXPECT_EQ(renderer_->stats().drawCalls, 3);
+}
+
+TEST_F(Render, ObjectsOutsideTheViewOrDrawDistanceAreCulled) {
+  Camera* camera = MakeCamera();
+  camera->farClipPlane = 100;
+  MakeShape(PrimitiveType::Cube, {0, 0, -10}, Color::white());  // behind
+  MakeShape(PrimitiveType::Cube, {0, 0, 30}, Color::white());   // in view at every quality
+  MakeShape(PrimitiveType::Cube, {0, 0, 90}, Color::white());   // beyond the low draw distance
+  struct Case {
+    int level, drawn;
+  };
+  for (Case c : {Case{3, 2}, Case{0, 1}}) {
+    QualitySettings::SetQualityLevel(c.level);
+    Draw();
+    EXPECT_EQ(renderer_->stats().objects, c.drawn) << "quality " << c.level;
+    EXPECT_EQ(renderer_->stats().culled, 3 - c.drawn);
+  }
+}
+
+TEST_F(Render, MaterialInstanceChangesOnlyItsRenderer) {
+  MakeCamera();
+  MeshRenderer* left = MakeShape(PrimitiveType::Cube, {-1.5f, 0, 5}, Color::white());
+  MeshRenderer* right = MakeShape(PrimitiveType::Cube, {1.5f, 0, 5}, Color::white());
+  Draw();
+  ASSERT_EQ(left->sharedMaterial(), right->sharedMaterial());
+  left->material()->color = Color::red();
+  right->material()->SetFloat("_Blend", 1.0f);  // fully mud
+  Draw();
+  Rgba l = At(kWidth / 2 - 28, kHeight / 2), r = At(kWidth / 2 + 28, kHeight / 2);
+  EXPECT_TRUE(ColorNear(l, Color::red()));
+  EXPECT_TRUE(ColorNear(r, Color(0.24f, 0.17f, 0.1f)));
+}
+
+}  // namespace
