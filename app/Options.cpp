@@ -17,7 +17,8 @@ bool ParseNumber(const std::string& text, T& out) {
 
 const char* UsageText() {
   return "usage: play [--headless] [--frames N | --seconds S] [--scene NAME] [--seed N] [--store PATH]\n"
-         "            [--log PATH] [--check-scenes] [--screenshot T:PATH ...]\n"
+         "            [--log PATH] [--input SCRIPT] [--record FILE | --replay FILE] [--check-scenes]\n"
+         "            [--screenshot T:PATH ...]\n"
          "  --headless      run without a window or sound device, at a fixed frame time\n"
          "  --frames N      stop after N frames\n"
          "  --seconds S     stop after S seconds (of the fixed frame clock when headless)\n"
@@ -25,6 +26,9 @@ const char* UsageText() {
          "  --store PATH    saved-progress store file (default: the user's data folder)\n"
          "  --log PATH      also append log lines to this file\n"
          "  --scene NAME    start in this scene (a name or a build index) instead of build index 0\n"
+         "  --input SCRIPT  take input from a script of timed key, button, axis, pointer and touch events\n"
+         "  --record FILE   record every frame's input and frame time, with state hashes each second\n"
+         "  --replay FILE   run a recording again (its scene and seed) and check it reproduces its states\n"
          "  --check-scenes  load every scene and template, report what their components miss, and exit\n"
          "  --screenshot T:PATH  write the frame at T seconds of the run's clock as a PNG (several "
          "allowed)\n";
@@ -75,6 +79,12 @@ CommandLine ParseOptions(const std::vector<std::string>& args) {
       if (!value(o.storePath)) return r;
     } else if (a == "--scene") {
       if (!value(o.scene)) return r;
+    } else if (a == "--input") {
+      if (!value(o.inputScript)) return r;
+    } else if (a == "--record") {
+      if (!value(o.recordPath)) return r;
+    } else if (a == "--replay") {
+      if (!value(o.replayPath)) return r;
     } else if (a == "--check-scenes") {
       o.checkScenes = true;
     } else if (a == "--screenshot") {
@@ -96,5 +106,9 @@ CommandLine ParseOptions(const std::vector<std::string>& args) {
     }
   }
   if (o.frames && o.seconds) r.error = "--frames and --seconds cannot be combined";
+  if (!o.replayPath.empty() && !o.recordPath.empty()) r.error = "--record and --replay cannot be combined";
+  if (!o.replayPath.empty() && !o.inputScript.empty()) r.error = "--input and --replay cannot be combined";
+  if (!o.replayPath.empty() && (o.seedGiven || !o.scene.empty()))
+    r.error = "--replay takes its scene and seed from the recording";
   return r;
 }

@@ -17,6 +17,9 @@
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Store.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/Replay.h"
+#include "engine/input/ScriptSource.h"
 #include "engine/platform/StringTable.h"
 #include "engine/render/Gpu.h"
 #include "engine/render/MeshRenderer.h"
@@ -32,6 +35,16 @@ double FrameSeconds() {
   return Application::targetFrameRate > 0 ? 1.0 / Application::targetFrameRate : 1.0 / 60.0;
 }
 
+// Names the build in recordings; a replay from another build may not reproduce.
+std::string BuildName() {
+#ifdef NDEBUG
+  const char* flavour = "release";
+#else
+  const char* flavour = "debug";
+#endif
+  return Application::productName + " (g++ " __VERSION__ ", " + flavour + ")";
+}
+
 std::filesystem::path ContentRoot() {
   if (const char* env = std::getenv("GAME_CONTENT_DIR"); env && *env) return env;
   return GAME_CONTENT_DIR;
@@ -45,7 +58,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "play: %s\n%s", parsed.error.c_str(), UsageText());
     return 2;
   }
-  const Options& opt = parsed.options;
+  Options opt = parsed.options;
   if (opt.help) {
     std::fputs(UsageText(), stdout);
     return 0;
@@ -53,6 +66,30 @@ int main(int argc, char** argv) {
   if (!opt.logPath.empty() && !Log::SetFile(opt.logPath)) {
     std::fprintf(stderr, "play: cannot open log file %s\n", opt.logPath.c_str());
     return 2;
+  }
+
+  Replay replay;
+  if (!opt.replayPath.empty()) {
+    std::string error;
+    if (!Replay::Load(opt.replayPath, &replay, &error)) {
+      std::fprintf(stderr, "play: %s\n", error.c_str());
+      return 2;
+    }
+    if (replay.build != BuildName())
+      Log::Warning("replay recorded by " + replay.build + ", playing on " + BuildName());
+    opt.scene = replay.scene;
+    opt.seed = replay.seed;
+    opt.seedGiven = true;
+    opt.headless = replay.Setting("headless") == "1";
+  }
+  std::unique_ptr<InputSource> source;
+  if (!opt.inputScript.empty()) {
+    std::string error;
+    source = ScriptSource::Load(opt.inputScript, &error);
+    if (!source) {
+      std::fprintf(stderr, "play: %s\n", error.c_str());
+      return 2;
+    }
   }
 
   std::filesystem::path content = ContentRoot();
@@ -78,9 +115,10 @@ int main(int argc, char** argv) {
   if (storePath.empty())
     storePath = (std::filesystem::path(Application::persistentDataPath()) / "progress.db").string();
   Prefs::Install(Store::Open(storePath));
-  Random::InitState(opt.seedGiven
-                        ? opt.seed
-                        : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  uint32_t seed = opt.seedGiven
+                      ? opt.seed
+                      : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  Random::InitState(seed);
   std::unique_ptr<Window> window;
   std::unique_ptr<OffscreenContext> offscreen;
   std::string gpuError;
@@ -108,6 +146,7 @@ int main(int argc, char** argv) {
   }
   std::vector<ScreenshotRequest> shots = opt.screenshots;
 
+  bool replayFailed = false;
   auto wallStart = std::chrono::steady_clock::now();
   {
     Engine engine;
@@ -115,6 +154,19 @@ int main(int argc, char** argv) {
     if (renderer) engine.AddSystem(renderer.get());
     SceneManager scenes(engine, list, std::make_shared<FileSceneSource>(content));
     scenes.waitForWorkers = opt.headless;
+    if (!opt.replayPath.empty()) source = std::make_unique<ReplaySource>(replay.frames);
+    InputSystem input(engine, std::move(source));
+    Replay recording;
+    if (!opt.recordPath.empty()) {
+      recording.build = BuildName();
+      recording.scene = opt.scene.empty() ? list.scenes.at(0) : opt.scene;
+      recording.seed = seed;
+      recording.settings = {{"headless", opt.headless ? "1" : "0"},
+                            {"targetFrameRate", std::to_string(Application::targetFrameRate)},
+                            {"fixedDeltaTime", std::to_string(Time::fixedDeltaTime())},
+                            {"store", storePath}};
+      input.Record(&recording.frames);
+    }
     int startIndex = 0;
     const std::string& s = opt.scene;
     if (!s.empty() && std::from_chars(s.data(), s.data() + s.size(), startIndex).ptr != s.data() + s.size())
@@ -131,11 +183,15 @@ int main(int argc, char** argv) {
     // Without a limit, a windowless run stops after ten seconds of its clock; a window runs until closed.
     double limitSeconds = opt.seconds.value_or(opt.frames || window ? INFINITY : 10.0);
     int64_t limitFrames = opt.frames.value_or(INT64_MAX);
+    if (!opt.replayPath.empty()) {
+      limitFrames = static_cast<int64_t>(replay.frames.size());
+      limitSeconds = INFINITY;
+    }
     int64_t frames = 0;
     auto last = std::chrono::steady_clock::now();
     while (frames < limitFrames && Time::realtimeSinceStartup() + 1e-9 < limitSeconds &&
            !Application::quitRequested()) {
-      double frameSeconds = FrameSeconds();
+      double frameSeconds = opt.replayPath.empty() ? FrameSeconds() : replay.frames[frames].seconds;
       if (window) {
         if (!window->PumpEvents()) break;
         auto now = std::chrono::steady_clock::now();
@@ -147,7 +203,7 @@ int main(int argc, char** argv) {
       bool capture = false;
       for (auto& s : shots) capture |= s.time <= frameEnd;
       if (renderer && !window) renderer->enabled = capture;
-      engine.Frame(frameSeconds);
+      input.Frame(frameSeconds);
       ++frames;
       if (capture) {
         for (auto it = shots.begin(); it != shots.end();) {
@@ -163,6 +219,23 @@ int main(int argc, char** argv) {
     }
     for (auto& s : shots) Log::Warning("screenshot ", s.path, " at ", s.time, " s: the run ended before it");
     engine.NotifyQuit();
+    if (!opt.recordPath.empty()) {
+      recording.hashes = input.secondHashes();
+      std::string error;
+      if (!recording.Save(opt.recordPath, &error)) {
+        std::fprintf(stderr, "play: %s\n", error.c_str());
+        return 1;
+      }
+    }
+    if (!opt.replayPath.empty()) {
+      int second = FirstDifferentSecond(replay.hashes, input.secondHashes());
+      if (second) {
+        std::printf("replay: differs from the recording in second %d\n", second);
+        replayFailed = true;
+      } else {
+        std::printf("replay: matches the recording in all %zu seconds\n", replay.hashes.size());
+      }
+    }
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     std::printf("frames=%lld game_time=%.3f real_time=%.3f wall_time=%.3f scene=%s\n",
                 static_cast<long long>(frames), Time::time(), Time::realtimeSinceStartup(), wall,
@@ -170,5 +243,5 @@ int main(int argc, char** argv) {
     if (renderer) engine.RemoveSystem(renderer.get());
   }
   renderer.reset();
-  return 0;
+  return replayFailed ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 #include "engine/core/Random.h"
 
 #include <random>
+#include <sstream>
 
 namespace engine {
 namespace {
@@ -18,6 +19,12 @@ double Unit() { return Next() * (1.0 / 4294967295.0); }
 }  // namespace
 
 void Random::InitState(uint32_t seed) { Generator().seed(seed); }
+
+std::string Random::state() {
+  std::ostringstream out;
+  out << Generator();
+  return out.str();
+}
 
 int Random::Range(int a, int b) {
   if (a >= b) return a;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "engine/core/Math.h"
 
@@ -20,6 +21,8 @@ class Random {
   // Uniform over the ball and disc volumes, radius at most 1.
   static Vector3 insideUnitSphere();
   static Vector2 insideUnitCircle();
+  // The generator's whole state as text, for replay checks.
+  static std::string state();
 };
 
 }  // namespace engine

@@ -15,6 +15,10 @@ TEST(Options, UnderstandsTheHeadlessFlags) {
   EXPECT_EQ(r.options.storePath, "/tmp/s.db");
   EXPECT_EQ(r.options.logPath, "/tmp/l.txt");
   EXPECT_EQ(ParseOptions({"--seconds", "9.5"}).options.seconds, 9.5);
+  Options o = ParseOptions({"--input", "drive.input", "--record", "run.replay"}).options;
+  EXPECT_EQ(o.inputScript, "drive.input");
+  EXPECT_EQ(o.recordPath, "run.replay");
+  EXPECT_EQ(ParseOptions({"--replay", "run.replay"}).options.replayPath, "run.replay");
 }
 
 TEST(Options, TakesSeveralScreenshots) {
@@ -42,6 +46,11 @@ TEST(Options, RefusesBadCommandLines) {
       {"--screenshot", "x:shot.png"},
       {"--screenshot", "-1:shot.png"},
       {"--screenshot", "2:"},
+      {"--input"},
+      {"--record", "a", "--replay", "b"},
+      {"--input", "a", "--replay", "b"},
+      {"--replay", "b", "--seed", "3"},
+      {"--replay", "b", "--scene", "Main"},
   };
   for (const auto& args : bad) {
     CommandLine r = ParseOptions(args);

@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/input/InputSource.h"
+#include "engine/input/Replay.h"
+
+namespace engine {
+
+// Feeds Input from a source at the start of every frame, and is the one way a run drives its frames
+// when it records or checks a replay: Frame() keeps the exact frame time, and a state hash is taken
+// at the end of each second of the frame clock.
+class InputSystem : public EngineSystem {
+ public:
+  explicit InputSystem(Engine& engine, std::unique_ptr<InputSource> source = nullptr);
+  ~InputSystem() override;
+  InputSystem(const InputSystem&) = delete;
+  InputSystem& operator=(const InputSystem&) = delete;
+
+  void SetSource(std::unique_ptr<InputSource> source);
+  InputSource* source() const { return source_.get(); }
+  // Appends every frame's time and record to `into` (null stops).
+  void Record(std::vector<ReplayFrame>* into) { recording_ = into; }
+
+  // One frame of `seconds` real time.
+  void Frame(double seconds);
+  const std::vector<uint64_t>& secondHashes() const { return hashes_; }
+
+  void BeginFrame() override;
+
+ private:
+  Engine& engine_;
+  std::unique_ptr<InputSource> source_;
+  std::vector<ReplayFrame>* recording_ = nullptr;
+  std::vector<uint64_t> hashes_;
+  double frameSeconds_ = -1;  // set by Frame(); otherwise the engine's float frame time is used
+};
+
+}  // namespace engine

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Random.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/Replay.h"
+#include "engine/input/ScriptSource.h"
+
+using namespace engine;
+
+namespace {
+
+// A toy truck: pedals change speed, steering turns, Jump toggles the lamp, and the random
+// generator adds wobble, so input, frame times and the generator all reach the hashed state.
+class ToyTruck : public Component {
+ public:
+  float speed = 0;
+  void Update() override {
+    float dt = Time::deltaTime();
+    speed += Input::GetAxis("Vertical") * 4 * dt;
+    transform()->Rotate(Vector3(0, Input::GetAxis("Horizontal") * 60 * dt, 0));
+    transform()->Translate(Vector3(Random::Range(-0.01f, 0.01f), 0, speed * dt));
+    if (Input::GetButtonDown("Jump")) {
+      GameObject* lamp = transform()->GetChild(0)->gameObject();
+      lamp->SetActive(!lamp->activeSelf());
+    }
+  }
+};
+
+void BuildYard() {
+  GameObject* truck = GameObject::Create("Truck");
+  truck->AddComponent<ToyTruck>();
+  GameObject::Create("Lamp")->transform()->SetParent(truck->transform());
+}
+
+const char* kDrive = R"(
+0.0 key w down
+0.8 key d down
+1.5 key d up
+2.2 button Jump tap
+2.5 key w up
+2.5 key s down
+3.1 key a down
+3.9 button Jump tap
+4.4 key s up
+)";
+
+// Frame times vary like a real run's, and are not exactly representable in a float.
+double FrameTime(int i) { return (i % 3 == 0 ? 1.0 / 30 : 1.0 / 60) + (i % 7) * 1e-5; }
+
+Replay RecordDrive(uint32_t seed) {
+  Replay replay;
+  replay.build = "test";
+  replay.scene = "Yard";
+  replay.seed = seed;
+  replay.settings = {{"fixedDeltaTime", "0.02"}};
+  Random::InitState(seed);
+  Engine engine;
+  std::string error;
+  InputSystem input(engine, ScriptSource::Parse(kDrive, "drive", &error));
+  input.Record(&replay.frames);
+  BuildYard();
+  for (int i = 0; Time::realtimeSinceStartup() < 5.0; ++i) input.Frame(FrameTime(i));
+  replay.hashes = input.secondHashes();
+  return replay;
+}
+
+std::vector<uint64_t> Play(const Replay& replay) {
+  Random::InitState(replay.seed);
+  Engine engine;
+  InputSystem input(engine, std::make_unique<ReplaySource>(replay.frames));
+  BuildYard();
+  for (const ReplayFrame& f : replay.frames) input.Frame(f.seconds);
+  return input.secondHashes();
+}
+
+std::string TempPath(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
+
+TEST(Replay, AReplayedDriveReproducesEverySecondsStateAndAChangeNamesItsSecond) {
+  Replay recorded = RecordDrive(42);
+  ASSERT_EQ(recorded.hashes.size(), 5u);
+  std::string path = TempPath("drive-replay.txt");
+  std::string error;
+  ASSERT_TRUE(recorded.Save(path, &error)) << error;
+  Replay loaded;
+  ASSERT_TRUE(Replay::Load(path, &loaded, &error)) << error;
+  std::remove(path.c_str());
+  EXPECT_EQ(loaded.scene, "Yard");
+  EXPECT_EQ(loaded.Setting("fixedDeltaTime"), "0.02");
+  ASSERT_EQ(loaded.frames.size(), recorded.frames.size());
+  for (size_t i = 0; i < loaded.frames.size(); ++i) {
+    ASSERT_EQ(loaded.frames[i].seconds, recorded.frames[i].seconds) << i;
+    ASSERT_EQ(loaded.frames[i].input, recorded.frames[i].input) << i;
+  }
+
+  EXPECT_EQ(FirstDifferentSecond(loaded.hashes, Play(loaded)), 0);
+
+  // A frame late in a second with a different input, or a slightly longer frame time, shows in
+  // that second and not before.
+  auto frameNear = [&](double at) {
+    double clock = 0;
+    size_t i = 0;
+    while ((clock += loaded.frames[i].seconds) < at) ++i;
+    return i;
+  };
+  Replay changed = loaded;
+  changed.frames[frameNear(2.9)].input.keys.clear();
+  EXPECT_EQ(FirstDifferentSecond(loaded.hashes, Play(changed)), 3);
+  changed = loaded;
+  changed.frames[frameNear(1.5)].seconds += 1e-6;
+  EXPECT_EQ(FirstDifferentSecond(loaded.hashes, Play(changed)), 2);
+  changed = loaded;
+  changed.seed = 43;
+  EXPECT_EQ(FirstDifferentSecond(loaded.hashes, Play(changed)), 1);
+}
+
+TEST(Replay, RecordsSurviveTheirTextForm) {
+  InputRecord r;
+  r.keys = {KeyCode::Space, KeyCode::W, KeyCode::Mouse0, JoystickButton(3)};
+  r.axes = {{"Horizontal", -0.3f}, {"Mouse X", 1e-7f}, {"odd:name,%", 2}};
+  r.mousePosition = {0.1f, 1080};
+  r.mouseScroll = {0, -1};
+  r.touches = {{0, {1, 2}, {0, 0}, TouchPhase::Stationary}, {4, {3.3f, 4}, {-0.5f, 1}, TouchPhase::Canceled}};
+  r.hasSensor = true;
+  r.acceleration = {0, -0.0f, -1};
+  r.gamepad = {true, {0.123456789f, -1}, {0, 0}, 0.5f, 1};
+  r.focused = false;
+  InputRecord back;
+  std::string error;
+  ASSERT_TRUE(ParseRecord(FormatRecord(r), &back, &error)) << error;
+  EXPECT_EQ(back, r);
+  EXPECT_EQ(FormatRecord(back), FormatRecord(r));
+  ASSERT_TRUE(ParseRecord(FormatRecord(InputRecord()), &back, &error));
+  EXPECT_EQ(back, InputRecord());
+}
+
+TEST(Replay, ADamagedFileIsRefusedWithItsLine) {
+  const std::pair<const char*, const char*> bad[] = {
+      {"", ":0: not a replay file"},
+      {"offroad-truck-replay 2\n", ":1: not a replay file"},
+      {"offroad-truck-replay 1\nseed many\n", ":2: bad seed"},
+      {"offroad-truck-replay 1\nframe -1 -\n", ":2: bad frame time"},
+      {"offroad-truck-replay 1\nframe 0.016 k=w\n", ":2: bad input record field \"k=w\""},
+      {"offroad-truck-replay 1\nhash 2 00000000000000ff\n", ":2: hashes must follow each other"},
+      {"offroad-truck-replay 1\nwhatever\n", ":2: unknown line"},
+  };
+  std::string path = TempPath("damaged-replay.txt");
+  for (auto& [text, message] : bad) {
+    std::ofstream(path, std::ios::trunc) << text;
+    Replay r;
+    std::string error;
+    EXPECT_FALSE(Replay::Load(path, &r, &error)) << text;
+    EXPECT_NE(error.find(message), std::string::npos) << text << " gave " << error;
+  }
+  std::remove(path.c_str());
+}
+
+}  // namespace
