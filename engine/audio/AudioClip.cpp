@@ -115,7 +115,7 @@ std::shared_ptr<AudioClip> AudioClip::LoadOgg(const std::string& path, std::stri
   int err = 0;
   stb_vorbis* v = stb_vorbis_open_filename(path.c_str(), &err, nullptr);
   if (!v) {
-    if (error) *error = path + ": not an OGG Vorbis file (stb_vorbis error " + std::to_string(err) + ")";
+    if (error) *error = path + ": not an OGG Vorbis file";
     return nullptr;
   }
   stb_vorbis_info info = stb_vorbis_get_info(v);
