@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+
 #include "app/Options.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -19,6 +23,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/input/Replay.h"
 #include "engine/input/ScriptSource.h"
+#include "engine/input/SdlInputSource.h"
 #include "engine/scene/FileScenes.h"
 
 using namespace engine;
@@ -119,7 +124,28 @@ int main(int argc, char** argv) {
     SceneManager scenes(engine, list, std::make_shared<FileSceneSource>(content));
     scenes.waitForWorkers = opt.headless;
     if (!opt.replayPath.empty()) source = std::make_unique<ReplaySource>(replay.frames);
+    if (!source && !opt.headless) {
+      std::string error;
+      auto live = SdlInputSource::Open(&error);
+      if (live) {
+        live->onOtherEvent = [](const SDL_Event& e) {
+          if (e.type == SDL_QUIT) Application::Quit();
+        };
+        source = std::move(live);
+      } else {
+        Log::Warning(error);
+      }
+    }
     InputSystem input(engine, std::move(source));
+    // Headless runs never open a sound device; the silent one keeps playback on the frame clock.
+    AudioSource::contentRoot = content.string();
+    std::unique_ptr<AudioDevice> speaker;
+    if (!opt.headless) {
+      std::string error;
+      speaker = SdlAudioDevice::Open(&error);
+      if (!speaker) Log::Warning(error + "; sound is silent");
+    }
+    AudioSystem audio(engine, std::move(speaker));
     Replay recording;
     if (!opt.recordPath.empty()) {
       recording.build = BuildName();

@@ -14,7 +14,7 @@ enum class AudioRolloffMode { Logarithmic, Linear };
 class AudioSource : public Component {
  public:
   std::shared_ptr<AudioClip> clip;
-  AssetRef clipAsset;  // loaded on Awake when `clip` is empty, relative to AudioClip content root
+  AssetRef clipAsset;  // loaded on Awake when `clip` is empty, under contentRoot
   float volume = 1.0f;
   float pitch = 1.0f;  // playback speed; 2 plays twice as fast, an octave up
   bool loop = false;
