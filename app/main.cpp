@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+
 #include "app/Options.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -20,6 +24,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/input/Replay.h"
 #include "engine/input/ScriptSource.h"
+#include "engine/input/SdlInputSource.h"
 #include "engine/platform/StringTable.h"
 #include "engine/render/Gpu.h"
 #include "engine/render/MeshRenderer.h"
@@ -119,6 +124,7 @@ int main(int argc, char** argv) {
                       ? opt.seed
                       : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   Random::InitState(seed);
+  SdlInputSource* liveInput = nullptr;  // set once the window's input source exists
   std::unique_ptr<Window> window;
   std::unique_ptr<OffscreenContext> offscreen;
   std::string gpuError;
@@ -140,6 +146,7 @@ int main(int argc, char** argv) {
   if (window) {
     renderer->presentToScreen = true;
     window->onResize = [&](int w, int h) {
+      if (liveInput) liveInput->windowWidth = w, liveInput->windowHeight = h;
       renderer->Resize(w, h);
       device->SetScreenSize(w, h);
     };
@@ -155,7 +162,36 @@ int main(int argc, char** argv) {
     SceneManager scenes(engine, list, std::make_shared<FileSceneSource>(content));
     scenes.waitForWorkers = opt.headless;
     if (!opt.replayPath.empty()) source = std::make_unique<ReplaySource>(replay.frames);
+    if (!source && !opt.headless) {
+      std::string error;
+      auto live = SdlInputSource::Open(&error);
+      if (live && window) {
+        // The window polls SDL; input takes the events it passes on.
+        liveInput = live.get();
+        live->pumpEvents = false;
+        live->windowWidth = window->width();
+        live->windowHeight = window->height();
+        window->onEvent.push_back([raw = live.get()](const SDL_Event& e) { raw->HandleEvent(e); });
+      }
+      if (live) {
+        live->onOtherEvent = [](const SDL_Event& e) {
+          if (e.type == SDL_QUIT) Application::Quit();
+        };
+        source = std::move(live);
+      } else {
+        Log::Warning(error);
+      }
+    }
     InputSystem input(engine, std::move(source));
+    // Headless runs never open a sound device; the silent one keeps playback on the frame clock.
+    AudioSource::contentRoot = content.string();
+    std::unique_ptr<AudioDevice> speaker;
+    if (!opt.headless) {
+      std::string error;
+      speaker = SdlAudioDevice::Open(&error);
+      if (!speaker) Log::Warning(error + "; sound is silent");
+    }
+    AudioSystem audio(engine, std::move(speaker));
     Replay recording;
     if (!opt.recordPath.empty()) {
       recording.build = BuildName();
