@@ -25,7 +25,7 @@ inline btTransform ToBt(Vector3 p, Quaternion q) { return btTransform(ToBt(q), T
 // One Bullet collision object: the solid colliders of a body (a btRigidBody), the triggers of a body,
 // or the solid or trigger colliders of one static object.
 struct PhysicsPart {
-  uint64_t serial = 0;  // creation order, for deterministic event order
+  uint64_t serial = 0;  // the owner's creation order, for a deterministic order of calls
   GameObject* owner = nullptr;
   Rigidbody* body = nullptr;  // null: static
   bool trigger = false;

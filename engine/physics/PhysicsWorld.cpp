@@ -260,7 +260,8 @@ PhysicsPart* PhysicsWorldImpl::FindPart(GameObject* o, Rigidbody* body, bool tri
 
 PhysicsPart* PhysicsWorldImpl::MakePart(GameObject* o, Rigidbody* body, bool trigger) {
   auto p = std::make_unique<PhysicsPart>();
-  p->serial = nextSerial++;
+  // Objects are numbered in creation order; pairs and their calls follow it.
+  p->serial = o->instanceId() * 2 + (trigger ? 1 : 0);
   p->owner = o;
   p->body = body;
   p->trigger = trigger;
