@@ -68,6 +68,7 @@ TEST_F(PhysicsTest, LeaveOnRemovalDisableAndDeactivation) {
     Zone zone = TriggerZone({0, 0, 0}, {2, 2, 2});
     Rigidbody* ball = Ball({0, 0, 0}, 0.25f);
     ball->useGravity = false;
+    Ref<GameObject> ballObject = ball->gameObject();
     Steps(3);
     ASSERT_EQ(zone.log->enters, 1) << how;
     switch (how) {
@@ -83,7 +84,7 @@ TEST_F(PhysicsTest, LeaveOnRemovalDisableAndDeactivation) {
     EXPECT_EQ(zone.log->exits, 1) << how;
     EXPECT_EQ(zone.log->enters, 1) << how;
     Destroy(zone.object);
-    Destroy(ball->gameObject());
+    Destroy(ballObject.get());
     Steps(1);
   }
 }
