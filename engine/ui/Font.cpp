@@ -64,33 +64,34 @@ Font* Font::Get(FontStyle style, int pixelSize) {
   stbtt_GetFontVMetrics(&info, &asc, &desc, &gap);
   font->ascent_ = asc * scale, font->descent_ = desc * scale, font->lineGap_ = gap * scale;
 
-  const int first[2] = {32, 160}, count[2] = {95, 384 - 160};
-  std::vector<stbtt_packedchar> packed(count[0] + count[1]);
+  const int first[3] = {32, 160, 0x2010}, count[3] = {95, 384 - 160, 0x2030 - 0x2010};
+  std::vector<stbtt_packedchar> packed(count[0] + count[1] + count[2]);
+  const int offset[3] = {0, count[0], count[0] + count[1]};
   // The smallest square atlas that holds every glyph.
   for (int side = 256; side <= 4096; side *= 2) {
     std::vector<unsigned char> pixels(size_t(side) * side);
     stbtt_pack_context pc{};
     stbtt_PackBegin(&pc, pixels.data(), side, side, 0, 1, nullptr);
     stbtt_PackSetOversampling(&pc, pixelSize < 40 ? 2 : 1, 1);
-    stbtt_pack_range ranges[2];
-    for (int r = 0; r < 2; ++r) {
+    stbtt_pack_range ranges[3];
+    for (int r = 0; r < 3; ++r) {
       ranges[r] = {};
       ranges[r].font_size = static_cast<float>(pixelSize);
       ranges[r].first_unicode_codepoint_in_range = first[r];
       ranges[r].num_chars = count[r];
-      ranges[r].chardata_for_range = packed.data() + (r ? count[0] : 0);
+      ranges[r].chardata_for_range = packed.data() + offset[r];
     }
-    bool ok = stbtt_PackFontRanges(&pc, file.data(), 0, ranges, 2);
+    bool ok = stbtt_PackFontRanges(&pc, file.data(), 0, ranges, 3);
     stbtt_PackEnd(&pc);
     if (!ok && side < 4096) continue;
     font->atlas_ = std::make_shared<Texture2D>(side, side, Texture2D::Format::Alpha8);
     font->atlas_->pixels() = std::move(pixels);
     font->atlas_->repeat = false;
-    for (int r = 0; r < 2; ++r)
+    for (int r = 0; r < 3; ++r)
       for (int i = 0; i < count[r]; ++i) {
         float x = 0, y = 0;
         stbtt_aligned_quad q;
-        stbtt_GetPackedQuad(packed.data(), side, side, (r ? count[0] : 0) + i, &x, &y, &q, 0);
+        stbtt_GetPackedQuad(packed.data(), side, side, offset[r] + i, &x, &y, &q, 0);
         // stb's quads grow downwards from the baseline; ours grow upwards.
         font->glyphs_[first[r] + i] = {q.x0, -q.y1, q.x1, -q.y0, q.s0, q.t1, q.s1, q.t0, x};
       }

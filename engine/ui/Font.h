@@ -9,8 +9,8 @@
 
 namespace engine {
 
-// DejaVu Sans (from fonts-dejavu-core) baked at one pixel size into an atlas: Latin-1 and Latin
-// Extended-A, so Turkish and the other European texts draw.
+// DejaVu Sans (from fonts-dejavu-core) baked at one pixel size into an atlas: Latin-1, Latin
+// Extended-A (Turkish and the other European texts) and the common punctuation (dashes, quotes, …).
 class Font {
  public:
   struct Glyph {
