@@ -31,6 +31,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "engine/scene/FileScenes.h"
+#include "engine/ui/PointerInput.h"
 
 using namespace engine;
 
@@ -183,6 +184,7 @@ int main(int argc, char** argv) {
       }
     }
     InputSystem input(engine, std::move(source));
+    PointerInput pointers(engine);
     // Headless runs never open a sound device; the silent one keeps playback on the frame clock.
     AudioSource::contentRoot = content.string();
     std::unique_ptr<AudioDevice> speaker;

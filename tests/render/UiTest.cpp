@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "engine/input/InputSystem.h"
+#include "engine/input/ScriptSource.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/GUI.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/PointerInput.h"
 #include "engine/ui/Text.h"
 #include "tests/render/GlFixture.h"
 
@@ -257,6 +260,26 @@ TEST_F(Ui, ImmediateModePassDrawsRotatedTexturesAndAnswersButtons) {
   EventSystem::PointerUp(0, {12, kHeight - 12.0f});
   Draw();
   EXPECT_TRUE(gui->clicked);
+}
+
+TEST_F(Ui, ScriptedMouseClicksAButtonThroughTheInputSystem) {
+  GameObject* receiverObject = GameObject::Create("Receiver");
+  Receiver* receiver = receiverObject->AddComponent<Receiver>();
+  GameObject* go = Element("Go", {0, 0}, {0, 0}, {100, 100}, {0, 0});
+  go->GetComponent<RectTransform>()->pivot = {0, 0};
+  go->AddComponent<Image>();
+  Button* button = go->AddComponent<Button>();
+  button->onClickTargets = {Ref<GameObject>(receiverObject)};
+  button->onClickMessages = {"Ping"};
+  std::string error;
+  auto script =
+      ScriptSource::Parse("0.0 pointer move 40 60\n0.0 pointer down\n0.05 pointer up\n", "tap", &error);
+  ASSERT_TRUE(script) << error;
+  InputSystem input(*engine_, std::move(script));
+  PointerInput pointers(*engine_);
+  for (int i = 0; i < 6; ++i) input.Frame(1.0 / 60);
+  EXPECT_EQ(button->clicks, 1);
+  EXPECT_EQ(receiver->calls, (std::vector<std::string>{"Ping"}));
 }
 
 }  // namespace
