@@ -25,6 +25,7 @@
 #include "engine/input/Replay.h"
 #include "engine/input/ScriptSource.h"
 #include "engine/input/SdlInputSource.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/StringTable.h"
 #include "engine/render/Gpu.h"
 #include "engine/render/MeshRenderer.h"
@@ -159,6 +160,7 @@ int main(int argc, char** argv) {
   {
     Engine engine;
     engine.onFlush.push_back([] { Prefs::Checkpoint(); });
+    PhysicsWorld physics;
     if (renderer) engine.AddSystem(renderer.get());
     SceneManager scenes(engine, list, std::make_shared<FileSceneSource>(content));
     scenes.waitForWorkers = opt.headless;

@@ -1,0 +1,191 @@
+#include "engine/physics/Collider.h"
+
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/physics/PhysicsInternal.h"
+
+namespace engine {
+
+float TerrainData::HeightAt(float x, float z) const {
+  if (!Valid()) return 0;
+  float fx = Mathf::Clamp(x / sizeX * (width - 1), 0.0f, static_cast<float>(width - 1));
+  float fz = Mathf::Clamp(z / sizeZ * (depth - 1), 0.0f, static_cast<float>(depth - 1));
+  int x0 = std::min(static_cast<int>(fx), width - 2), z0 = std::min(static_cast<int>(fz), depth - 2);
+  float tx = fx - x0, tz = fz - z0;
+  float a = Sample(x0, z0) + (Sample(x0 + 1, z0) - Sample(x0, z0)) * tx;
+  float b = Sample(x0, z0 + 1) + (Sample(x0 + 1, z0 + 1) - Sample(x0, z0 + 1)) * tx;
+  return a + (b - a) * tz;
+}
+
+Collider::Collider() = default;
+Collider::~Collider() {
+  if (registered_ && PhysicsWorld::current()) PhysicsWorld::current()->impl().RemoveCollider(this);
+}
+
+void Collider::OnEnable() {
+  if (PhysicsWorld* w = PhysicsWorld::current()) w->impl().AddCollider(this);
+}
+
+void Collider::OnDisable() {
+  if (PhysicsWorld* w = PhysicsWorld::current()) w->impl().RemoveCollider(this);
+}
+
+Rigidbody* Collider::attachedRigidbody() const { return part_ ? part_->body : nullptr; }
+
+void Collider::ShapeChanged() { shapeDirty_ = true; }
+
+void Collider::DescribeBase(ComponentType& type) {
+  TypeBuilder<Collider> t(type);
+  t.Field("isTrigger", &Collider::isTrigger)
+      .Field("center", &Collider::center)
+      .Field("friction", &Collider::friction)
+      .Field("bounciness", &Collider::bounciness);
+}
+
+namespace {
+float MaxAbs(Vector3 s) { return std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}); }
+}  // namespace
+
+std::unique_ptr<btCollisionShape> BoxCollider::BuildShape(Vector3 scale, bool) const {
+  Vector3 half = Vector3::Scale(size, scale) * 0.5f;
+  return std::make_unique<btBoxShape>(ToBt(half));
+}
+float BoxCollider::Volume(Vector3 s) const { return std::fabs(size.x * size.y * size.z * s.x * s.y * s.z); }
+void BoxCollider::Describe(TypeBuilder<BoxCollider>& t) {
+  DescribeBase(t.type());
+  t.Field("size", &BoxCollider::size);
+}
+
+std::unique_ptr<btCollisionShape> SphereCollider::BuildShape(Vector3 scale, bool) const {
+  return std::make_unique<btSphereShape>(radius * MaxAbs(scale));
+}
+float SphereCollider::Volume(Vector3 s) const {
+  float r = radius * MaxAbs(s);
+  return 4.0f / 3.0f * Mathf::PI * r * r * r;
+}
+void SphereCollider::Describe(TypeBuilder<SphereCollider>& t) {
+  DescribeBase(t.type());
+  t.Field("radius", &SphereCollider::radius);
+}
+
+std::unique_ptr<btCollisionShape> CapsuleCollider::BuildShape(Vector3 s, bool) const {
+  int axis = std::clamp(direction, 0, 2);
+  float across = axis == 0 ? std::max(s.y, s.z) : axis == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y);
+  float r = radius * std::fabs(across);
+  float h = std::max(height * std::fabs(s[axis]) - 2 * r, 0.0f);
+  if (axis == 0) return std::make_unique<btCapsuleShapeX>(r, h);
+  if (axis == 2) return std::make_unique<btCapsuleShapeZ>(r, h);
+  return std::make_unique<btCapsuleShape>(r, h);
+}
+float CapsuleCollider::Volume(Vector3 s) const {
+  float r = radius * MaxAbs(s);
+  float h = std::max(height * MaxAbs(s) - 2 * r, 0.0f);
+  return Mathf::PI * r * r * (h + 4.0f / 3.0f * r);
+}
+void CapsuleCollider::Describe(TypeBuilder<CapsuleCollider>& t) {
+  DescribeBase(t.type());
+  t.Field("radius", &CapsuleCollider::radius)
+      .Field("height", &CapsuleCollider::height)
+      .Field("direction", &CapsuleCollider::direction);
+}
+
+MeshCollider::MeshCollider() = default;
+MeshCollider::~MeshCollider() = default;
+
+void MeshCollider::SetConvex(bool value) {
+  if (value == convex) return;
+  convex = value;
+  ShapeChanged();
+}
+
+void MeshCollider::SetMesh(std::shared_ptr<const MeshData> mesh) {
+  sharedMesh = std::move(mesh);
+  ShapeChanged();
+}
+
+std::unique_ptr<btCollisionShape> MeshCollider::BuildShape(Vector3 scale, bool onBody) const {
+  if (!sharedMesh || sharedMesh->vertices.empty()) return std::make_unique<btEmptyShape>();
+  const MeshData& m = *sharedMesh;
+  if (convex || onBody || m.triangles.size() < 3) {
+    if (!convex && onBody)
+      Log::Warning("mesh collider on \"", gameObject()->name, "\" moves: using its convex hull");
+    auto hull = std::make_unique<btConvexHullShape>();
+    for (Vector3 v : m.vertices) hull->addPoint(ToBt(Vector3::Scale(v, scale)), false);
+    hull->recalcLocalAabb();
+    hull->optimizeConvexHull();
+    hull->setMargin(0.01f);
+    return hull;
+  }
+  scaledVertices_.clear();
+  for (Vector3 v : m.vertices) {
+    Vector3 s = Vector3::Scale(v, scale);
+    scaledVertices_.insert(scaledVertices_.end(), {s.x, s.y, s.z});
+  }
+  triangles_ = std::make_unique<btTriangleIndexVertexArray>(
+      static_cast<int>(m.triangles.size() / 3), const_cast<int*>(m.triangles.data()), 3 * sizeof(int),
+      static_cast<int>(m.vertices.size()), scaledVertices_.data(), 3 * sizeof(float));
+  auto shape = std::make_unique<btBvhTriangleMeshShape>(triangles_.get(), true);
+  edgeInfo_ = std::make_unique<btTriangleInfoMap>();
+  btGenerateInternalEdgeInfo(shape.get(), edgeInfo_.get());
+  return shape;
+}
+float MeshCollider::Volume(Vector3 s) const {
+  if (!sharedMesh || sharedMesh->vertices.empty()) return 0;
+  Vector3 lo = sharedMesh->vertices[0], hi = lo;
+  for (Vector3 v : sharedMesh->vertices) {
+    lo = Vector3::Min(lo, v);
+    hi = Vector3::Max(hi, v);
+  }
+  Vector3 d = Vector3::Scale(hi - lo, s);
+  return std::fabs(d.x * d.y * d.z);
+}
+void MeshCollider::Describe(TypeBuilder<MeshCollider>& t) {
+  DescribeBase(t.type());
+  t.Field("convex", &MeshCollider::convex);
+}
+
+TerrainCollider::TerrainCollider() = default;
+TerrainCollider::~TerrainCollider() = default;
+
+std::unique_ptr<btCollisionShape> TerrainCollider::BuildShape(Vector3 scale, bool) const {
+  if (!terrainData || !terrainData->Valid()) {
+    Log::Error("terrain collider on \"", gameObject()->name, "\" has no valid terrain data");
+    return std::make_unique<btEmptyShape>();
+  }
+  const TerrainData& d = *terrainData;
+  samples_.assign(d.heights.begin(), d.heights.end());
+  for (float& h : samples_) h *= scale.y;
+  auto [lo, hi] = std::minmax_element(samples_.begin(), samples_.end());
+  float minH = *lo, maxH = std::max(*hi, *lo + 1e-3f);
+  auto shape =
+      std::make_unique<btHeightfieldTerrainShape>(d.width, d.depth, samples_.data(), minH, maxH, 1, false);
+  shape->setLocalScaling(btVector3(d.sizeX * scale.x / (d.width - 1), 1, d.sizeZ * scale.z / (d.depth - 1)));
+  shape->buildAccelerator();
+  edgeInfo_ = std::make_unique<btTriangleInfoMap>();
+  btGenerateInternalEdgeInfo(shape.get(), edgeInfo_.get());
+  return shape;
+}
+
+Vector3 TerrainCollider::ShapeOffset(Vector3 scale) const {
+  // Bullet centres a height field on its bounds; our first sample sits at the origin.
+  if (!terrainData || !terrainData->Valid()) return {};
+  auto [lo, hi] = std::minmax_element(terrainData->heights.begin(), terrainData->heights.end());
+  float minH = *lo * scale.y, maxH = std::max(*hi * scale.y, minH + 1e-3f);
+  return {terrainData->sizeX * scale.x * 0.5f, (minH + maxH) * 0.5f, terrainData->sizeZ * scale.z * 0.5f};
+}
+
+void TerrainCollider::Describe(TypeBuilder<TerrainCollider>& t) { DescribeBase(t.type()); }
+
+REGISTER_COMPONENT(BoxCollider);
+REGISTER_COMPONENT(SphereCollider);
+REGISTER_COMPONENT(CapsuleCollider);
+REGISTER_COMPONENT(MeshCollider);
+REGISTER_COMPONENT(TerrainCollider);
+
+}  // namespace engine

@@ -1,0 +1,127 @@
+#pragma once
+// Shared by the physics sources only: Bullet types and the world's bookkeeping.
+#include <btBulletDynamicsCommon.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+
+class Joint;
+class WheelCollider;
+
+inline btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
+inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+inline btTransform ToBt(Vector3 p, Quaternion q) { return btTransform(ToBt(q), ToBt(p)); }
+
+// One Bullet collision object: the solid colliders of a body (a btRigidBody), the triggers of a body,
+// or the solid or trigger colliders of one static object.
+struct PhysicsPart {
+  uint64_t serial = 0;  // the owner's creation order, for a deterministic order of calls
+  GameObject* owner = nullptr;
+  Rigidbody* body = nullptr;  // null: static
+  bool trigger = false;
+  std::vector<Collider*> colliders;  // by serial
+  std::unique_ptr<btCollisionObject> object;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btEmptyShape> empty;
+  bool inWorld = false;
+  bool dirty = true;
+  bool hasEdgeInfo = false;
+  int layer = 0;
+  // Static parts with one collider use its shape directly, placed by this offset from the owner.
+  btTransform local = btTransform::getIdentity();
+  // The owner's pose as last read back, to notice moves by game code.
+  Vector3 seenPosition;
+  Quaternion seenRotation;
+
+  bool isStatic() const { return body == nullptr; }
+  // The collider a contact's child index names.
+  Collider* ColliderAt(int index) const {
+    if (colliders.empty()) return nullptr;
+    if (compound && index >= 0 && index < static_cast<int>(colliders.size())) return colliders[index];
+    return colliders.front();
+  }
+};
+
+inline PhysicsPart* PartOf(const btCollisionObject* o) {
+  return o ? static_cast<PhysicsPart*>(o->getUserPointer()) : nullptr;
+}
+
+struct PhysicsWorldImpl {
+  PhysicsWorld* owner = nullptr;
+  std::unique_ptr<btDefaultCollisionConfiguration> config;
+  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<btDbvtBroadphase> broadphase;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  std::unique_ptr<btOverlapFilterCallback> filter;
+  Vector3 gravity{0, -9.81f, 0};
+  std::array<uint32_t, 32> layerMask;  // bit b of entry a: layers a and b touch
+  uint64_t nextSerial = 1;
+  int steps = 0;
+  float lastStep = 0.02f;
+
+  std::vector<Collider*> colliders;  // registered, by serial
+  std::vector<Rigidbody*> bodies;    // registered, by serial
+  std::vector<std::unique_ptr<PhysicsPart>> parts;
+  std::vector<Joint*> joints;
+  std::vector<WheelCollider*> wheels;
+  bool collidersDirty = false;
+
+  struct Pair {
+    uint64_t a, b;  // part serials, a < b
+    PhysicsPart* partA;
+    PhysicsPart* partB;
+    Ref<Collider> colliderA, colliderB;
+    bool trigger;
+    bool operator<(const Pair& o) const { return a != o.a ? a < o.a : b < o.b; }
+  };
+  std::vector<Pair> pairs;  // touching now, sorted
+  bool delivering = false;
+  bool closing = false;  // the world is going: no more calls
+
+  explicit PhysicsWorldImpl(PhysicsWorld* w);
+  ~PhysicsWorldImpl();
+
+  bool LayersTouch(int a, int b) const { return (layerMask[a & 31] >> (b & 31)) & 1u; }
+
+  void AddCollider(Collider* c);
+  void RemoveCollider(Collider* c);
+  void AddBody(Rigidbody* b);
+  void RemoveBody(Rigidbody* b);
+  void AddJoint(Joint* j);
+  void RemoveJoint(Joint* j);
+  void AddWheel(WheelCollider* w);
+  void RemoveWheel(WheelCollider* w);
+
+  void Flush();
+  void Step(float dt);
+  PhysicsPart* FindPart(GameObject* owner, Rigidbody* body, bool trigger);
+  PhysicsPart* MakePart(GameObject* owner, Rigidbody* body, bool trigger);
+  void RebuildPart(PhysicsPart* p);
+  void RemovePartFromWorld(PhysicsPart* p);
+  void AddPartToWorld(PhysicsPart* p);
+  void DropPart(PhysicsPart* p);
+  void ApplyBodySettings(Rigidbody* b, float dt);
+  void SyncFromTransforms(float dt);
+  void WriteBack();
+  void UpdateContacts();
+  void EndPairsOf(PhysicsPart* p);
+  void Deliver(const Pair& pair, int kind, btPersistentManifold* manifold);
+  Rigidbody* BodyFor(Collider* c) const;
+};
+
+// Contact-added hook: smooths contacts on internal triangle edges of meshes and terrain.
+bool PhysicsContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* colObj0Wrap, int partId0,
+                         int index0, const btCollisionObjectWrapper* colObj1Wrap, int partId1, int index1);
+
+}  // namespace engine

@@ -1,0 +1,852 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/Log.h"
+#include "engine/physics/Joints.h"
+#include "engine/physics/PhysicsInternal.h"
+#include "engine/physics/WheelCollider.h"
+
+namespace engine {
+
+PhysicsWorld* PhysicsWorld::current_ = nullptr;
+
+namespace {
+
+// Pairs the world never wants: parts of one body, two static parts, layers kept apart.
+struct PartFilter : btOverlapFilterCallback {
+  PhysicsWorldImpl* w;
+  explicit PartFilter(PhysicsWorldImpl* world) : w(world) {}
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    PhysicsPart* a = PartOf(static_cast<btCollisionObject*>(p0->m_clientObject));
+    PhysicsPart* b = PartOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+    if (!a || !b) return false;
+    if (a->body && a->body == b->body) return false;
+    if (!a->body && !b->body) return false;
+    return w->LayersTouch(a->layer, b->layer);
+  }
+};
+
+template <typename T>
+void InsertBySerial(std::vector<T*>& list, T* item) {
+  auto at = std::lower_bound(list.begin(), list.end(), item,
+                             [](const T* x, const T* y) { return x->serial() < y->serial(); });
+  list.insert(at, item);
+}
+
+bool HasReceivers(GameObject* o, uint32_t bit) {
+  if (!o || !o->activeInHierarchy()) return false;
+  for (auto& c : o->components())
+    if ((c->type().callbacks & bit) && c->isActiveAndEnabled()) return true;
+  return false;
+}
+
+template <typename Fn>
+void ForReceivers(GameObject* o, uint32_t bit, Fn fn) {
+  if (!o || !o->activeInHierarchy()) return;
+  std::vector<Ref<Component>> list;
+  for (auto& c : o->components())
+    if (c->type().callbacks & bit) list.emplace_back(c.get());
+  for (auto& r : list)
+    if (Component* c = r.get())
+      if (c->isActiveAndEnabled()) fn(c);
+}
+
+btTransform OwnerPose(GameObject* o) {
+  Transform* t = o->transform();
+  return ToBt(t->position(), t->rotation());
+}
+
+}  // namespace
+
+// ---- world ---------------------------------------------------------------------------------
+
+PhysicsWorldImpl::PhysicsWorldImpl(PhysicsWorld* w) : owner(w) {
+  config = std::make_unique<btDefaultCollisionConfiguration>();
+  dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+  broadphase = std::make_unique<btDbvtBroadphase>();
+  solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+  world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                    config.get());
+  filter = std::make_unique<PartFilter>(this);
+  world->getPairCache()->setOverlapFilterCallback(filter.get());
+  world->setGravity(ToBt(gravity));
+  // Constraint forces are read back for break forces; warm starting keeps stacks and joints calm.
+  world->getSolverInfo().m_solverMode |= SOLVER_USE_WARMSTARTING;
+  layerMask.fill(~0u);
+  gContactAddedCallback = PhysicsContactAdded;
+}
+
+PhysicsWorldImpl::~PhysicsWorldImpl() {
+  closing = true;  // nobody hears about pairs ending with the world
+  pairs.clear();
+  for (Joint* j : std::vector<Joint*>(joints)) j->Detach(world.get());
+  for (WheelCollider* w : wheels) w->registered_ = false;
+  for (auto& p : parts) {
+    if (p->inWorld) {
+      if (auto* rb = btRigidBody::upcast(p->object.get()))
+        world->removeRigidBody(rb);
+      else
+        world->removeCollisionObject(p->object.get());
+    }
+  }
+  for (Collider* c : colliders) {
+    c->part_ = nullptr;
+    c->registered_ = false;
+    c->shapeDirty_ = true;
+  }
+  for (Rigidbody* b : bodies) {
+    b->body_ = nullptr;
+    b->part_ = b->triggerPart_ = nullptr;
+    b->registered_ = false;
+  }
+  parts.clear();
+  for (Collider* c : colliders) c->shape_.reset();
+  world.reset();
+}
+
+PhysicsWorld::PhysicsWorld() {
+  assert(!current_ && "one physics world at a time");
+  current_ = this;
+  impl_ = std::make_unique<PhysicsWorldImpl>(this);
+  if (Engine* e = Engine::currentOrNull()) e->AddSystem(this);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  if (Engine* e = Engine::currentOrNull()) e->RemoveSystem(this);
+  impl_.reset();
+  current_ = nullptr;
+}
+
+void PhysicsWorld::PhysicsStep(float stepLength) { impl_->Step(stepLength); }
+void PhysicsWorld::Flush() { impl_->Flush(); }
+Vector3 PhysicsWorld::gravity() const { return impl_->gravity; }
+void PhysicsWorld::SetGravity(Vector3 g) {
+  impl_->gravity = g;
+  impl_->world->setGravity(ToBt(g));
+  for (Rigidbody* b : impl_->bodies) b->appliedGravity_ = !b->useGravity;  // re-applied next step
+}
+void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
+  a &= 31;
+  b &= 31;
+  auto& m = impl_->layerMask;
+  if (ignore) {
+    m[a] &= ~(1u << b);
+    m[b] &= ~(1u << a);
+  } else {
+    m[a] |= 1u << b;
+    m[b] |= 1u << a;
+  }
+  // Existing pairs are filtered again.
+  for (auto& p : impl_->parts)
+    if (p->inWorld) {
+      impl_->RemovePartFromWorld(p.get());
+      impl_->AddPartToWorld(p.get());
+    }
+}
+bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const { return !impl_->LayersTouch(a, b); }
+int PhysicsWorld::stepCount() const { return impl_->steps; }
+btDiscreteDynamicsWorld* PhysicsWorld::bulletWorld() const { return impl_->world.get(); }
+
+uint64_t PhysicsWorld::StateHash() const {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    for (int i = 0; i < 4; ++i) {
+      h ^= (bits >> (i * 8)) & 0xff;
+      h *= 1099511628211ull;
+    }
+  };
+  for (Rigidbody* b : impl_->bodies) {
+    if (!b->body_) continue;
+    const btTransform& t = b->body_->getWorldTransform();
+    for (int i = 0; i < 3; ++i) mix(t.getOrigin()[i]);
+    btQuaternion q = t.getRotation();
+    for (int i = 0; i < 4; ++i) mix(q[i]);
+    for (int i = 0; i < 3; ++i) mix(b->body_->getLinearVelocity()[i]);
+    for (int i = 0; i < 3; ++i) mix(b->body_->getAngularVelocity()[i]);
+  }
+  for (WheelCollider* w : impl_->wheels) mix(w->rpm());
+  return h;
+}
+
+// ---- registration --------------------------------------------------------------------------
+
+Rigidbody* PhysicsWorldImpl::BodyFor(Collider* c) const {
+  for (Transform* t = c->gameObject()->transform(); t; t = t->parent())
+    for (auto& comp : t->gameObject()->components())
+      if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()))
+        if (rb->registered_) return rb;
+  return nullptr;
+}
+
+void PhysicsWorldImpl::AddCollider(Collider* c) {
+  if (c->registered_) return;
+  if (!c->serial_) c->serial_ = nextSerial++;
+  c->registered_ = true;
+  c->shapeDirty_ = true;
+  InsertBySerial(colliders, c);
+  collidersDirty = true;
+}
+
+void PhysicsWorldImpl::RemoveCollider(Collider* c) {
+  if (!c->registered_) return;
+  c->registered_ = false;
+  std::erase(colliders, c);
+  if (PhysicsPart* p = c->part_) {
+    std::erase(p->colliders, c);
+    c->part_ = nullptr;
+    if (p->colliders.empty() && !(p->body && !p->trigger))
+      DropPart(p);
+    else
+      RebuildPart(p);  // at once: the part must not keep this collider's shape
+  }
+  c->shape_.reset();
+  c->shapeDirty_ = true;
+}
+
+void PhysicsWorldImpl::AddBody(Rigidbody* b) {
+  if (b->registered_) return;
+  if (!b->serial_) b->serial_ = nextSerial++;
+  b->registered_ = true;
+  InsertBySerial(bodies, b);
+  PhysicsPart* p = MakePart(b->gameObject(), b, false);
+  p->empty = std::make_unique<btEmptyShape>();
+  btRigidBody::btRigidBodyConstructionInfo info(b->mass, nullptr, p->empty.get());
+  auto rb = std::make_unique<btRigidBody>(info);
+  rb->setUserPointer(p);
+  rb->setWorldTransform(OwnerPose(b->gameObject()) *
+                        btTransform(btQuaternion::getIdentity(), ToBt(b->centerOfMass)));
+  rb->setInterpolationWorldTransform(rb->getWorldTransform());
+  b->body_ = rb.get();
+  b->part_ = p;
+  p->object = std::move(rb);
+  b->massDirty_ = true;
+  b->appliedKinematic_ = b->isKinematic;
+  b->appliedCenter_ = b->centerOfMass;
+  b->appliedMass_ = -1;
+  collidersDirty = true;
+}
+
+void PhysicsWorldImpl::RemoveBody(Rigidbody* b) {
+  if (!b->registered_) return;
+  for (Joint* j : std::vector<Joint*>(joints))
+    if (j->UsesBody(b)) j->Detach();
+  b->registered_ = false;
+  std::erase(bodies, b);
+  for (PhysicsPart* p : {b->triggerPart_, b->part_}) {
+    if (!p) continue;
+    for (Collider* c : p->colliders) c->part_ = nullptr;
+    p->colliders.clear();
+    DropPart(p);
+  }
+  b->body_ = nullptr;
+  b->part_ = b->triggerPart_ = nullptr;
+  collidersDirty = true;
+}
+
+PhysicsPart* PhysicsWorldImpl::FindPart(GameObject* o, Rigidbody* body, bool trigger) {
+  if (body) return trigger ? body->triggerPart_ : body->part_;
+  for (auto& p : parts)
+    if (!p->body && p->owner == o && p->trigger == trigger) return p.get();
+  return nullptr;
+}
+
+PhysicsPart* PhysicsWorldImpl::MakePart(GameObject* o, Rigidbody* body, bool trigger) {
+  auto p = std::make_unique<PhysicsPart>();
+  // Objects are numbered in creation order; pairs and their calls follow it.
+  p->serial = o->instanceId() * 2 + (trigger ? 1 : 0);
+  p->owner = o;
+  p->body = body;
+  p->trigger = trigger;
+  p->layer = o->layer;
+  if (!(body && !trigger)) {
+    p->object = std::make_unique<btCollisionObject>();
+    p->object->setUserPointer(p.get());
+    if (trigger)
+      p->object->setCollisionFlags(p->object->getCollisionFlags() |
+                                   btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  }
+  if (body && trigger) body->triggerPart_ = p.get();
+  PhysicsPart* raw = p.get();
+  parts.push_back(std::move(p));
+  return raw;
+}
+
+void PhysicsWorldImpl::RemovePartFromWorld(PhysicsPart* p) {
+  if (!p->inWorld) return;
+  if (auto* rb = btRigidBody::upcast(p->object.get()))
+    world->removeRigidBody(rb);
+  else
+    world->removeCollisionObject(p->object.get());
+  p->inWorld = false;
+}
+
+void PhysicsWorldImpl::AddPartToWorld(PhysicsPart* p) {
+  if (p->inWorld) return;
+  if (auto* rb = btRigidBody::upcast(p->object.get()))
+    world->addRigidBody(rb);
+  else
+    world->addCollisionObject(p->object.get());
+  p->inWorld = true;
+}
+
+void PhysicsWorldImpl::DropPart(PhysicsPart* p) {
+  EndPairsOf(p);
+  RemovePartFromWorld(p);
+  if (p->body) {
+    if (p->body->triggerPart_ == p) p->body->triggerPart_ = nullptr;
+    if (p->body->part_ == p) p->body->part_ = nullptr;
+  }
+  std::erase_if(parts, [p](const std::unique_ptr<PhysicsPart>& x) { return x.get() == p; });
+}
+
+void PhysicsWorldImpl::AddJoint(Joint* j) {
+  if (std::find(joints.begin(), joints.end(), j) == joints.end()) joints.push_back(j);
+}
+void PhysicsWorldImpl::RemoveJoint(Joint* j) {
+  j->Detach();
+  std::erase(joints, j);
+}
+void PhysicsWorldImpl::AddWheel(WheelCollider* w) {
+  if (w->registered_) return;
+  if (!w->serial_) w->serial_ = nextSerial++;
+  w->registered_ = true;
+  InsertBySerial(wheels, w);
+}
+void PhysicsWorldImpl::RemoveWheel(WheelCollider* w) {
+  w->registered_ = false;
+  std::erase(wheels, w);
+}
+
+// ---- building ------------------------------------------------------------------------------
+
+void PhysicsWorldImpl::RebuildPart(PhysicsPart* p) {
+  p->dirty = false;
+  bool wasIn = p->inWorld;
+  RemovePartFromWorld(p);
+  btTransform ownerPose = OwnerPose(p->owner);
+  btTransform toOwner = ownerPose.inverse();
+  Rigidbody* body = p->body;
+  btTransform com =
+      btTransform(btQuaternion::getIdentity(), body ? ToBt(body->centerOfMass) : btVector3(0, 0, 0));
+  bool onBody = body != nullptr;
+  // Shapes and their poses in the part's frame (the centre of mass for bodies).
+  std::vector<btTransform> locals;
+  for (Collider* c : p->colliders) {
+    Transform* t = c->gameObject()->transform();
+    Vector3 scale = t->lossyScale();
+    scale = {std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)};
+    if (!c->shape_ || c->shapeDirty_ || c->shapeOnBody_ != onBody) {
+      if (onBody && c->StaticOnly() && !dynamic_cast<MeshCollider*>(c))
+        Log::Warning("collider on \"", c->gameObject()->name, "\" only works on static objects");
+      c->shape_ = c->BuildShape(scale, onBody);
+      c->shapeDirty_ = false;
+      c->shapeOnBody_ = onBody;
+    }
+    btTransform world = ToBt(t->position(), t->rotation()) *
+                        btTransform(btQuaternion::getIdentity(), ToBt(c->ShapeOffset(scale)));
+    locals.push_back(com.inverse() * toOwner * world);
+  }
+  p->compound.reset();
+  btCollisionShape* shape = nullptr;
+  p->local = btTransform::getIdentity();
+  bool identity = locals.size() == 1 && locals[0].getOrigin().length2() < 1e-12f &&
+                  locals[0].getRotation().getAngle() < 1e-6f;
+  if (locals.size() == 1 && (identity || !body)) {
+    shape = p->colliders[0]->shape_.get();
+    p->local = locals[0];
+  } else if (!locals.empty()) {
+    p->compound = std::make_unique<btCompoundShape>(true, static_cast<int>(locals.size()));
+    for (size_t i = 0; i < locals.size(); ++i)
+      p->compound->addChildShape(locals[i], p->colliders[i]->shape_.get());
+    shape = p->compound.get();
+  } else {
+    if (!p->empty) p->empty = std::make_unique<btEmptyShape>();
+    shape = p->empty.get();
+  }
+  p->object->setCollisionShape(shape);
+  p->layer = p->owner->layer;
+  float friction = 0, restitution = 0;
+  for (Collider* c : p->colliders) {
+    friction += c->friction;
+    restitution += c->bounciness;
+  }
+  if (!p->colliders.empty()) {
+    p->object->setFriction(friction / p->colliders.size());
+    p->object->setRestitution(restitution / p->colliders.size());
+  }
+  // Meshes and terrain smooth their internal edges in the contact-added hook.
+  int type = shape->getShapeType();
+  p->hasEdgeInfo = type == TRIANGLE_MESH_SHAPE_PROXYTYPE || type == TERRAIN_SHAPE_PROXYTYPE;
+  int flags = p->object->getCollisionFlags();
+  if (p->hasEdgeInfo)
+    flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+  else
+    flags &= ~btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+  p->object->setCollisionFlags(flags);
+  if (body && !p->trigger) {
+    body->massDirty_ = true;
+    ApplyBodySettings(body, lastStep);
+  } else if (body) {
+    p->object->setWorldTransform(body->body_->getWorldTransform());
+    p->object->setActivationState(DISABLE_DEACTIVATION);
+  } else {
+    p->object->setWorldTransform(ownerPose * p->local);
+    p->seenPosition = p->owner->transform()->position();
+    p->seenRotation = p->owner->transform()->rotation();
+  }
+  if (body || !p->colliders.empty() || wasIn) AddPartToWorld(p);
+  if (!body && p->colliders.empty()) RemovePartFromWorld(p);
+}
+
+void PhysicsWorldImpl::ApplyBodySettings(Rigidbody* b, float dt) {
+  btRigidBody* rb = b->body_;
+  if (!rb) return;
+  bool kinematicChanged = b->isKinematic != b->appliedKinematic_;
+  if (b->centerOfMass != b->appliedCenter_) {
+    // The body's frame sits at the centre of mass: move it, keep the object where it is.
+    btTransform pose =
+        rb->getWorldTransform() * btTransform(btQuaternion::getIdentity(), ToBt(b->appliedCenter_)).inverse();
+    b->appliedCenter_ = b->centerOfMass;
+    rb->setWorldTransform(pose * btTransform(btQuaternion::getIdentity(), ToBt(b->centerOfMass)));
+    rb->setInterpolationWorldTransform(rb->getWorldTransform());
+    if (b->part_) RebuildPart(b->part_);
+    return;  // the rebuild applied the rest
+  }
+  if (b->massDirty_ || kinematicChanged || b->mass != b->appliedMass_ ||
+      b->constraints != b->appliedConstraints_) {
+    bool wasIn = b->part_ && b->part_->inWorld;
+    if (kinematicChanged && wasIn) RemovePartFromWorld(b->part_);
+    b->massDirty_ = false;
+    b->appliedMass_ = b->mass;
+    b->appliedKinematic_ = b->isKinematic;
+    b->appliedConstraints_ = b->constraints;
+    int flags = rb->getCollisionFlags();
+    if (b->isKinematic) {
+      rb->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+      rb->setMassProps(0, btVector3(0, 0, 0));
+      rb->setLinearVelocity(btVector3(0, 0, 0));
+      rb->setAngularVelocity(btVector3(0, 0, 0));
+      rb->setActivationState(DISABLE_DEACTIVATION);
+    } else {
+      rb->setCollisionFlags(flags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+      float m = std::max(b->mass, 1e-6f);
+      btVector3 inertia(0, 0, 0);
+      btCollisionShape* shape = rb->getCollisionShape();
+      if (shape && shape->getShapeType() != EMPTY_SHAPE_PROXYTYPE)
+        shape->calculateLocalInertia(m, inertia);
+      else
+        inertia = btVector3(1, 1, 1) * (0.4f * m * 0.25f);  // a half-metre ball
+      rb->setMassProps(m, inertia);
+      rb->updateInertiaTensor();
+      if (kinematicChanged) {
+        // It starts at rest where it was led to.
+        rb->setLinearVelocity(btVector3(0, 0, 0));
+        rb->setAngularVelocity(btVector3(0, 0, 0));
+        rb->setInterpolationWorldTransform(rb->getWorldTransform());
+      }
+      if (rb->getActivationState() == DISABLE_DEACTIVATION) rb->forceActivationState(ACTIVE_TAG);
+      rb->activate(true);
+    }
+    int c = b->constraints;
+    rb->setLinearFactor(
+        btVector3(c & kFreezePositionX ? 0 : 1, c & kFreezePositionY ? 0 : 1, c & kFreezePositionZ ? 0 : 1));
+    rb->setAngularFactor(
+        btVector3(c & kFreezeRotationX ? 0 : 1, c & kFreezeRotationY ? 0 : 1, c & kFreezeRotationZ ? 0 : 1));
+    b->appliedGravity_ = !b->useGravity;
+    if (kinematicChanged && wasIn) AddPartToWorld(b->part_);
+  }
+  if (b->useGravity != b->appliedGravity_) {
+    b->appliedGravity_ = b->useGravity;
+    int flags = rb->getFlags();
+    if (b->useGravity) {
+      rb->setFlags(flags & ~BT_DISABLE_WORLD_GRAVITY);
+      rb->setGravity(ToBt(gravity));
+    } else {
+      rb->setFlags(flags | BT_DISABLE_WORLD_GRAVITY);
+      rb->setGravity(btVector3(0, 0, 0));
+    }
+  }
+  if (b->drag != b->appliedDrag_ || b->angularDrag != b->appliedAngularDrag_ || dt != b->appliedStep_) {
+    b->appliedDrag_ = b->drag;
+    b->appliedAngularDrag_ = b->angularDrag;
+    b->appliedStep_ = dt;
+    // Bullet scales by (1 - d)^dt; this makes that 1 / (1 + drag × dt).
+    auto damping = [dt](float drag) {
+      return drag <= 0 ? 0.0f : 1.0f - std::pow(1.0f + dt * drag, -1.0f / dt);
+    };
+    rb->setDamping(damping(b->drag), damping(b->angularDrag));
+    float v = std::sqrt(2.0f * std::max(b->sleepThreshold, 0.0f));
+    rb->setSleepingThresholds(v, v);
+  }
+}
+
+void PhysicsWorldImpl::Flush() {
+  if (collidersDirty) {
+    collidersDirty = false;
+    for (Collider* c : colliders) {
+      Rigidbody* body = BodyFor(c);
+      GameObject* owner = body ? body->gameObject() : c->gameObject();
+      PhysicsPart* now = c->part_;
+      if (now && now->body == body && now->owner == owner && now->trigger == c->isTrigger) continue;
+      if (now) {
+        std::erase(now->colliders, c);
+        now->dirty = true;
+      }
+      PhysicsPart* p = FindPart(owner, body, c->isTrigger);
+      if (!p) p = MakePart(owner, body, c->isTrigger);
+      InsertBySerial(p->colliders, c);
+      c->part_ = p;
+      c->appliedTrigger_ = c->isTrigger;
+      p->dirty = true;
+    }
+  }
+  for (Collider* c : colliders)
+    if (c->isTrigger != c->appliedTrigger_ || c->shapeDirty_) {
+      if (c->isTrigger != c->appliedTrigger_) {
+        collidersDirty = true;
+      } else if (c->part_) {
+        c->part_->dirty = true;
+      }
+    }
+  if (collidersDirty) return Flush();
+  for (size_t i = 0; i < parts.size(); ++i) {
+    PhysicsPart* p = parts[i].get();
+    if (p->colliders.empty() && !(p->body && !p->trigger)) {
+      DropPart(p);
+      --i;
+      continue;
+    }
+    if (p->dirty) RebuildPart(p);
+  }
+  for (Rigidbody* b : bodies) ApplyBodySettings(b, lastStep);
+  for (Joint* j : joints) j->Attach();
+}
+
+// ---- stepping ------------------------------------------------------------------------------
+
+void PhysicsWorldImpl::SyncFromTransforms(float dt) {
+  (void)dt;
+  for (auto& up : parts) {
+    PhysicsPart* p = up.get();
+    if (!p->inWorld || p->trigger) continue;
+    if (p->owner->layer != p->layer) {
+      p->layer = p->owner->layer;
+      RemovePartFromWorld(p);
+      AddPartToWorld(p);
+    }
+    Transform* t = p->owner->transform();
+    Vector3 pos = t->position();
+    Quaternion rot = t->rotation();
+    if (pos == p->seenPosition && rot == p->seenRotation) continue;
+    p->seenPosition = pos;
+    p->seenRotation = rot;
+    if (!p->body) {
+      p->object->setWorldTransform(ToBt(pos, rot) * p->local);
+      world->updateSingleAabb(p->object.get());
+      continue;
+    }
+    btRigidBody* rb = p->body->body_;
+    btTransform pose = ToBt(pos, rot) * btTransform(btQuaternion::getIdentity(), ToBt(p->body->centerOfMass));
+    rb->setWorldTransform(pose);
+    // Kinematic bodies keep the last pose as interpolation pose, so Bullet derives their velocity.
+    if (!p->body->isKinematic) rb->setInterpolationWorldTransform(pose);
+    rb->activate(true);
+  }
+  for (auto& up : parts) {
+    PhysicsPart* p = up.get();
+    if (!p->inWorld || !p->trigger) continue;
+    if (p->body) {
+      p->object->setWorldTransform(p->body->body_->getWorldTransform());
+    } else {
+      Transform* t = p->owner->transform();
+      Vector3 pos = t->position();
+      Quaternion rot = t->rotation();
+      if (pos == p->seenPosition && rot == p->seenRotation) continue;
+      p->seenPosition = pos;
+      p->seenRotation = rot;
+      p->object->setWorldTransform(ToBt(pos, rot) * p->local);
+      world->updateSingleAabb(p->object.get());
+    }
+  }
+}
+
+void PhysicsWorldImpl::WriteBack() {
+  for (Rigidbody* b : bodies) {
+    btRigidBody* rb = b->body_;
+    if (!rb || b->isKinematic || !b->part_ || !b->part_->inWorld) continue;
+    // Bullet has no cap on spin.
+    btVector3 w = rb->getAngularVelocity();
+    float maxW = b->maxAngularVelocity;
+    if (maxW >= 0 && w.length2() > maxW * maxW) rb->setAngularVelocity(w * (maxW / w.length()));
+    if (!rb->isActive()) continue;
+    btTransform pose =
+        rb->getWorldTransform() * btTransform(btQuaternion::getIdentity(), ToBt(b->centerOfMass)).inverse();
+    Transform* t = b->gameObject()->transform();
+    t->SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+    b->part_->seenPosition = t->position();
+    b->part_->seenRotation = t->rotation();
+  }
+}
+
+void PhysicsWorldImpl::Step(float dt) {
+  if (!(dt > 0)) return;
+  lastStep = dt;
+  Flush();
+  SyncFromTransforms(dt);
+  for (Rigidbody* b : bodies) {
+    ApplyBodySettings(b, dt);
+    if (!b->body_) continue;
+    b->preVelocity_ = FromBt(b->body_->getLinearVelocity());
+    b->preAngularVelocity_ = FromBt(b->body_->getAngularVelocity());
+  }
+  for (Joint* j : joints) j->BeforeStep();
+  WheelCollider::StepAll(*this, dt);
+  world->stepSimulation(dt, 0, dt);
+  ++steps;
+  WriteBack();
+  for (Joint* j : std::vector<Joint*>(joints)) j->AfterStep(dt);
+  UpdateContacts();
+}
+
+// ---- contacts ------------------------------------------------------------------------------
+
+namespace {
+constexpr int kEnter = 0, kStay = 1, kExit = 2;
+
+Vector3 PointVelocity(const PhysicsPart* p, Vector3 point) {
+  if (!p || !p->body || !p->body->bulletBody()) return {};
+  Rigidbody* b = p->body;
+  btRigidBody* rb = b->bulletBody();
+  if (b->isKinematic) return FromBt(rb->getVelocityInLocalPoint(ToBt(point) - rb->getCenterOfMassPosition()));
+  return b->preVelocity() +
+         Vector3::Cross(b->preAngularVelocity(), point - FromBt(rb->getCenterOfMassPosition()));
+}
+}  // namespace
+
+struct PendingEvent {
+  int kind;
+  bool trigger;
+  uint64_t a, b;
+  Ref<Collider> colliderA, colliderB;
+  Ref<GameObject> objectsA[2], objectsB[2];
+  Collision forA, forB;
+};
+
+static void FillObjects(Ref<GameObject> (&out)[2], Collider* c, PhysicsPart* p) {
+  GameObject* first = c ? c->gameObject() : (p ? p->owner : nullptr);
+  out[0] = first;
+  if (p && p->owner != first) out[1] = p->owner;
+}
+
+static Collision MakeCollision(Collider* other, PhysicsPart* otherPart) {
+  Collision c;
+  c.collider = other;
+  c.rigidbody = otherPart ? otherPart->body : nullptr;
+  c.gameObject = other ? other->gameObject() : (otherPart ? otherPart->owner : nullptr);
+  c.transform = c.gameObject ? c.gameObject->transform() : nullptr;
+  return c;
+}
+
+static void DeliverEvent(PendingEvent& e) {
+  auto send = [&e](Ref<GameObject>(&objects)[2], Collider* other, const Collision& col) {
+    uint32_t bit = e.trigger ? kTrigger : kCollision;
+    for (auto& ref : objects) {
+      GameObject* o = ref.get();
+      if (!o) continue;
+      ForReceivers(o, bit, [&](Component* c) {
+        if (e.trigger) {
+          if (e.kind == kEnter) c->OnTriggerEnter(other);
+          if (e.kind == kStay) c->OnTriggerStay(other);
+          if (e.kind == kExit) c->OnTriggerExit(other);
+        } else {
+          if (e.kind == kEnter) c->OnCollisionEnter(col);
+          if (e.kind == kStay) c->OnCollisionStay(col);
+          if (e.kind == kExit) c->OnCollisionExit(col);
+        }
+      });
+    }
+  };
+  send(e.objectsA, e.colliderB.get(), e.forA);
+  send(e.objectsB, e.colliderA.get(), e.forB);
+}
+
+void PhysicsWorldImpl::EndPairsOf(PhysicsPart* p) {
+  std::vector<PendingEvent> events;
+  for (size_t i = 0; i < pairs.size();) {
+    Pair& pr = pairs[i];
+    if (pr.partA != p && pr.partB != p) {
+      ++i;
+      continue;
+    }
+    PendingEvent e;
+    e.kind = kExit;
+    e.trigger = pr.trigger;
+    e.a = pr.a;
+    e.b = pr.b;
+    e.colliderA = pr.colliderA;
+    e.colliderB = pr.colliderB;
+    FillObjects(e.objectsA, pr.colliderA.get(), pr.partA);
+    FillObjects(e.objectsB, pr.colliderB.get(), pr.partB);
+    e.forA = MakeCollision(pr.colliderB.get(), pr.partB);
+    e.forB = MakeCollision(pr.colliderA.get(), pr.partA);
+    events.push_back(std::move(e));
+    pairs.erase(pairs.begin() + i);
+  }
+  if (closing) return;
+  for (auto& e : events) DeliverEvent(e);
+}
+
+void PhysicsWorldImpl::UpdateContacts() {
+  struct Found {
+    Pair pair;
+    btPersistentManifold* manifold;
+  };
+  std::vector<Found> now;
+  int n = dispatcher->getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+    int count = m->getNumContacts();
+    if (!count) continue;
+    PhysicsPart* pa = PartOf(m->getBody0());
+    PhysicsPart* pb = PartOf(m->getBody1());
+    if (!pa || !pb) continue;
+    bool trigger = pa->trigger || pb->trigger;
+    if (!trigger) {
+      bool dynA = pa->body && !pa->body->isKinematic, dynB = pb->body && !pb->body->isKinematic;
+      if (!dynA && !dynB) continue;
+    }
+    int touching = -1;
+    float limit = trigger ? 0.0f : 0.005f;
+    for (int k = 0; k < count && touching < 0; ++k)
+      if (m->getContactPoint(k).getDistance() <= limit) touching = k;
+    if (touching < 0) continue;
+    const btManifoldPoint& cp = m->getContactPoint(touching);
+    Found f;
+    bool swap = pa->serial > pb->serial;
+    f.pair.trigger = trigger;
+    f.pair.partA = swap ? pb : pa;
+    f.pair.partB = swap ? pa : pb;
+    f.pair.a = f.pair.partA->serial;
+    f.pair.b = f.pair.partB->serial;
+    Collider* c0 = pa->ColliderAt(cp.m_index0);
+    Collider* c1 = pb->ColliderAt(cp.m_index1);
+    f.pair.colliderA = swap ? c1 : c0;
+    f.pair.colliderB = swap ? c0 : c1;
+    f.manifold = m;
+    now.push_back(std::move(f));
+  }
+  std::stable_sort(now.begin(), now.end(), [](const Found& x, const Found& y) { return x.pair < y.pair; });
+  now.erase(std::unique(
+                now.begin(), now.end(),
+                [](const Found& x, const Found& y) { return x.pair.a == y.pair.a && x.pair.b == y.pair.b; }),
+            now.end());
+
+  std::vector<PendingEvent> events;
+  auto event = [&](int kind, const Pair& pr, btPersistentManifold* m) {
+    PendingEvent e;
+    e.kind = kind;
+    e.trigger = pr.trigger;
+    e.a = pr.a;
+    e.b = pr.b;
+    e.colliderA = pr.colliderA;
+    e.colliderB = pr.colliderB;
+    FillObjects(e.objectsA, pr.colliderA.get(), pr.partA);
+    FillObjects(e.objectsB, pr.colliderB.get(), pr.partB);
+    uint32_t bit = pr.trigger ? kTrigger : kCollision;
+    bool anyA = HasReceivers(e.objectsA[0].get(), bit) || HasReceivers(e.objectsA[1].get(), bit);
+    bool anyB = HasReceivers(e.objectsB[0].get(), bit) || HasReceivers(e.objectsB[1].get(), bit);
+    if (!anyA && !anyB) return;
+    if (!pr.trigger) {
+      e.forA = MakeCollision(pr.colliderB.get(), pr.partB);
+      e.forB = MakeCollision(pr.colliderA.get(), pr.partA);
+      if (m) {
+        bool aIsBody0 = PartOf(m->getBody0()) == pr.partA;
+        Vector3 impulse;
+        for (int k = 0; k < m->getNumContacts(); ++k) {
+          const btManifoldPoint& cp = m->getContactPoint(k);
+          if (cp.getDistance() > 0.005f) continue;
+          Vector3 onB = FromBt(cp.m_normalWorldOnB);  // from body1 towards body0
+          Vector3 normalA = aIsBody0 ? onB : -onB;
+          ContactPoint ca;
+          ca.point = FromBt(cp.getPositionWorldOnB());
+          ca.normal = normalA;
+          ca.separation = cp.getDistance();
+          ca.thisCollider = pr.colliderA.get();
+          ca.otherCollider = pr.colliderB.get();
+          ContactPoint cb = ca;
+          cb.normal = -normalA;
+          cb.thisCollider = pr.colliderB.get();
+          cb.otherCollider = pr.colliderA.get();
+          e.forA.contacts.push_back(ca);
+          e.forB.contacts.push_back(cb);
+          impulse += normalA * cp.getAppliedImpulse();
+        }
+        e.forA.impulse = impulse;
+        e.forB.impulse = -impulse;
+        if (!e.forA.contacts.empty()) {
+          Vector3 p = e.forA.contacts[0].point;
+          Vector3 rel = PointVelocity(pr.partA, p) - PointVelocity(pr.partB, p);
+          e.forA.relativeVelocity = rel;
+          e.forB.relativeVelocity = -rel;
+        }
+      }
+    }
+    events.push_back(std::move(e));
+  };
+
+  std::vector<Pair> next;
+  next.reserve(now.size());
+  size_t i = 0, j = 0;
+  while (i < pairs.size() || j < now.size()) {
+    bool takeOld = j >= now.size() || (i < pairs.size() && pairs[i] < now[j].pair);
+    bool takeNew = i >= pairs.size() || (j < now.size() && now[j].pair < pairs[i]);
+    if (takeOld) {
+      event(kExit, pairs[i], nullptr);
+      ++i;
+    } else if (takeNew) {
+      event(kEnter, now[j].pair, now[j].manifold);
+      next.push_back(now[j].pair);
+      ++j;
+    } else {
+      event(kStay, now[j].pair, now[j].manifold);
+      next.push_back(now[j].pair);
+      ++i;
+      ++j;
+    }
+  }
+  pairs = std::move(next);
+  delivering = true;
+  for (auto& e : events) {
+    if (e.kind != kExit) {
+      Pair key{e.a, e.b, nullptr, nullptr, {}, {}, false};
+      if (!std::binary_search(pairs.begin(), pairs.end(), key)) continue;  // ended by an earlier call
+    }
+    DeliverEvent(e);
+  }
+  delivering = false;
+}
+
+bool PhysicsContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* colObj0Wrap, int partId0,
+                         int index0, const btCollisionObjectWrapper* colObj1Wrap, int partId1, int index1) {
+  auto smooth = [](const btCollisionObjectWrapper* w) {
+    const btCollisionObject* o = w->getCollisionObject();
+    if (!(o->getCollisionFlags() & btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK)) return false;
+    int type = o->getCollisionShape()->getShapeType();
+    return type == TRIANGLE_MESH_SHAPE_PROXYTYPE || type == TERRAIN_SHAPE_PROXYTYPE;
+  };
+  if (smooth(colObj1Wrap))
+    btAdjustInternalEdgeContacts(cp, colObj1Wrap, colObj0Wrap, partId1, index1);
+  else if (smooth(colObj0Wrap))
+    btAdjustInternalEdgeContacts(cp, colObj0Wrap, colObj1Wrap, partId0, index0);
+  return true;
+}
+
+}  // namespace engine

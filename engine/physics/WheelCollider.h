@@ -1,0 +1,96 @@
+#pragma once
+#include <memory>
+
+#include "engine/core/Component.h"
+#include "engine/physics/PhysicsTypes.h"
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+class PhysicsWorld;
+struct PhysicsWorldImpl;
+
+// Tyre force against slip: rises to the extremum, falls to the asymptote, flat beyond. Values are
+// multiples of the wheel's load (value × stiffness is the friction coefficient μ).
+struct WheelFrictionCurve {
+  float extremumSlip = 0.4f;
+  float extremumValue = 1.0f;
+  float asymptoteSlip = 0.8f;
+  float asymptoteValue = 0.75f;
+  float stiffness = 1.0f;
+  float Evaluate(float slip) const;  // μ at |slip|, stiffness included
+};
+
+struct JointSpring {
+  float spring = 35000.0f;      // N/m
+  float damper = 2000.0f;       // N·s/m
+  float targetPosition = 0.5f;  // 0 fully extended .. 1 fully compressed; the rest point under load
+};
+
+struct WheelHit {
+  Vector3 point;
+  Vector3 normal;
+  Vector3 forwardDir;
+  Vector3 sidewaysDir;
+  float force = 0;         // suspension (normal) force, N
+  float forwardSlip = 0;   // positive when braking (the tyre turns slower than the ground passes)
+  float sidewaysSlip = 0;  // lateral over forward speed, positive to the right
+  Collider* collider = nullptr;
+};
+
+// A wheel on the body above it: the wheel centre hangs below this object's position (plus `center`)
+// along the body's down axis, travelling `suspensionDistance`. Each step it sweeps its shape (a sphere
+// of the wheel's radius) down once, skipping its own vehicle, then substeps suspension, slip, tyre
+// forces within the friction ellipse and the wheel's spin. At very low speed and with the brake holding
+// the wheel still, grip comes from solver rows bounded by μ × load, so parked vehicles do not creep.
+class WheelCollider : public Component {
+ public:
+  Vector3 center;
+  float radius = 0.5f;
+  float suspensionDistance = 0.25f;
+  float forceAppPointDistance = 0.25f;  // below the centre of mass... measured up from the wheel base
+  float mass = 100.0f;
+  float wheelDampingRate = 1.0f;  // N·m·s: spin lost to bearings and the road
+  JointSpring suspensionSpring;
+  WheelFrictionCurve forwardFriction{0.4f, 1.0f, 0.8f, 0.75f, 1.75f};
+  WheelFrictionCurve sidewaysFriction{0.25f, 1.0f, 0.5f, 0.75f, 2.0f};
+  float motorTorque = 0;  // N·m, positive drives forward
+  float brakeTorque = 0;  // N·m, ≥ 0
+  float steerAngle = 0;   // degrees about the body's up axis, positive turns right
+
+  WheelCollider();
+  ~WheelCollider() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+  float rpm() const { return angularVelocity_ * 60.0f / (2.0f * Mathf::PI); }
+  bool isGrounded() const { return grounded_; }
+  bool GetGroundHit(WheelHit* hit) const;
+  // The wheel centre and its rotation (steer and spin) in the world.
+  void GetWorldPose(Vector3* position, Quaternion* rotation) const;
+  Rigidbody* attachedRigidbody() const;
+  float sprungMass() const { return sprungMass_; }
+  float compression() const { return compression_; }
+
+  static void Describe(TypeBuilder<WheelCollider>& t);
+  static void StepAll(PhysicsWorldImpl& world, float dt);
+  uint64_t serial() const { return serial_; }
+
+ private:
+  friend struct PhysicsWorldImpl;
+  struct Rows;
+  uint64_t serial_ = 0;
+  bool registered_ = false;
+  bool grounded_ = false;
+  float angularVelocity_ = 0;  // rad/s
+  float spin_ = 0;             // degrees, for the pose
+  float compression_ = 0;      // m, 0 fully extended
+  float sprungMass_ = 0;
+  float lastMotor_ = 0, lastBrake_ = 0, lastSteer_ = 0;
+  WheelHit hit_;
+  Ref<Collider> groundCollider_;
+  std::unique_ptr<Rows> rows_;
+};
+
+}  // namespace engine
