@@ -32,6 +32,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "engine/scene/FileScenes.h"
+#include "engine/ui/PointerInput.h"
 
 using namespace engine;
 
@@ -159,7 +160,6 @@ int main(int argc, char** argv) {
   {
     Engine engine;
     engine.onFlush.push_back([] { Prefs::Checkpoint(); });
-    // Bodies, colliders and wheels of the scenes step in the engine's fixed steps.
     PhysicsWorld physics;
     if (renderer) engine.AddSystem(renderer.get());
     SceneManager scenes(engine, list, std::make_shared<FileSceneSource>(content));
@@ -186,6 +186,7 @@ int main(int argc, char** argv) {
       }
     }
     InputSystem input(engine, std::move(source));
+    PointerInput pointers(engine);
     // Headless runs never open a sound device; the silent one keeps playback on the frame clock.
     AudioSource::contentRoot = content.string();
     std::unique_ptr<AudioDevice> speaker;

@@ -59,9 +59,10 @@ void Joint::Attach() {
   if (other) b->activate(true);
 }
 
-void Joint::Detach() {
+void Joint::Detach(btDiscreteDynamicsWorld* world) {
   if (!constraint_) return;
-  if (PhysicsWorld* w = PhysicsWorld::current()) w->bulletWorld()->removeConstraint(constraint_);
+  if (!world && PhysicsWorld::current()) world = PhysicsWorld::current()->bulletWorld();
+  if (world) world->removeConstraint(constraint_);
   if (attachedA_ && attachedA_->bulletBody()) attachedA_->bulletBody()->activate(true);
   if (attachedB_ && attachedB_->bulletBody()) attachedB_->bulletBody()->activate(true);
   owned_.reset();

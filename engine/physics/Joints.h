@@ -6,6 +6,7 @@
 
 class btTypedConstraint;
 class btTransform;
+class btDiscreteDynamicsWorld;
 struct btJointFeedback;
 
 namespace engine {
@@ -39,7 +40,7 @@ class Joint : public Component {
 
   // Used by the physics world.
   void Attach();
-  void Detach();
+  void Detach(btDiscreteDynamicsWorld* world = nullptr);
   bool UsesBody(const Rigidbody* b) const;
   void BeforeStep();
   void AfterStep(float dt);

@@ -85,7 +85,7 @@ PhysicsWorldImpl::PhysicsWorldImpl(PhysicsWorld* w) : owner(w) {
 PhysicsWorldImpl::~PhysicsWorldImpl() {
   closing = true;  // nobody hears about pairs ending with the world
   pairs.clear();
-  for (Joint* j : std::vector<Joint*>(joints)) j->Detach();
+  for (Joint* j : std::vector<Joint*>(joints)) j->Detach(world.get());
   for (WheelCollider* w : wheels) w->registered_ = false;
   for (auto& p : parts) {
     if (p->inWorld) {

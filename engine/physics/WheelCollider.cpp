@@ -2,35 +2,30 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
-
+#include "engine/core/GameObject.h"
 #include "engine/physics/PhysicsInternal.h"
 
 namespace engine {
 
-// A ray-cast wheel: a ray from the mount finds the ground, a spring and damper give the load, and the
-// tyre's spin is integrated in substeps against the slip curve, since the spin is far stiffer than the
-// body at a 0.02 s step.
+struct WheelCollider::Rows {};
 
 float WheelFrictionCurve::Evaluate(float slip) const {
   float s = std::fabs(slip);
   float v;
-  if (s <= extremumSlip)
+  if (s <= extremumSlip) {
     v = extremumSlip > 0 ? extremumValue * s / extremumSlip : extremumValue;
-  else if (s < asymptoteSlip)
-    v = extremumValue +
-        (asymptoteValue - extremumValue) * (s - extremumSlip) / (asymptoteSlip - extremumSlip);
-  else
+  } else if (s < asymptoteSlip) {
+    float t = (s - extremumSlip) / (asymptoteSlip - extremumSlip);
+    v = extremumValue + (asymptoteValue - extremumValue) * t;
+  } else {
     v = asymptoteValue;
+  }
   return v * stiffness;
 }
 
-struct WheelCollider::Rows {
-  float lastCompression = 0;
-};
-
-WheelCollider::WheelCollider() : rows_(std::make_unique<Rows>()) {}
+WheelCollider::WheelCollider() = default;
 WheelCollider::~WheelCollider() {
   if (registered_ && PhysicsWorld::current()) PhysicsWorld::current()->impl().RemoveWheel(this);
 }
@@ -54,176 +49,224 @@ bool WheelCollider::GetGroundHit(WheelHit* hit) const {
 }
 
 void WheelCollider::GetWorldPose(Vector3* position, Quaternion* rotation) const {
-  const Transform* t = transform();
-  Quaternion q = t->rotation();
-  Vector3 up = q * Vector3::up();
-  if (position) *position = t->TransformPoint(center) - up * (suspensionDistance - compression_);
-  if (rotation) *rotation = q * Quaternion::Euler(spin_, steerAngle, 0);
+  Transform* t = transform();
+  Quaternion body = t->rotation();
+  Vector3 top = t->TransformPoint(center);
+  if (position) *position = top - body * Vector3::up() * (suspensionDistance - compression_);
+  if (rotation)
+    *rotation = body * Quaternion::AngleAxis(steerAngle, Vector3::up()) *
+                Quaternion::AngleAxis(spin_, Vector3::right());
 }
 
 namespace {
 
-// The nearest solid thing under the wheel that is not its own vehicle.
-struct GroundRay : btCollisionWorld::ClosestRayResultCallback {
-  PhysicsWorldImpl* world;
-  const Rigidbody* own;
+struct WheelSweep : btCollisionWorld::ClosestConvexResultCallback {
+  const Rigidbody* self;
+  const PhysicsWorldImpl* world;
   int layer;
-  int childIndex = -1;
-  GroundRay(const btVector3& from, const btVector3& to, PhysicsWorldImpl* w, const Rigidbody* body, int l)
-      : ClosestRayResultCallback(from, to), world(w), own(body), layer(l) {
-    // The default sub-simplex cast misses by centimetres on large boxes; the wheel needs exact ground.
-    m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-  }
+  int child = -1;
+  WheelSweep(const btVector3& a, const btVector3& b, const Rigidbody* s, const PhysicsWorldImpl* w, int l)
+      : ClosestConvexResultCallback(a, b), self(s), world(w), layer(l) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const PhysicsPart* p = PartOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    if (!p || p->trigger || (own && p->body == own)) return false;
-    return world->LayersTouch(layer, p->layer);
+    return p && !p->trigger && p->body != self && world->LayersTouch(p->layer, layer);
   }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-    btScalar f = ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
-    childIndex = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    return f;
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    child = r.m_localShapeInfo && r.m_localShapeInfo->m_shapePart == -1 ? r.m_localShapeInfo->m_triangleIndex
+                                                                        : -1;
+    return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
   }
 };
 
-constexpr int kSubsteps = 20;
-// Of a wheel's share of the motion, the part its grip cancels in one step. The body also turns about
-// the contact, so cancelling it all would overshoot and rock the vehicle.
-constexpr float kHoldFraction = 0.3f;
+// Below this forward speed tyre slip is meaningless; grip comes from bounded velocity rows instead.
+constexpr float kLowSpeed = 1.0f;
+constexpr float kSlipFloor = 1.0f;  // m/s, keeps slip ratios finite near rest
+
+float EffectiveMass(btRigidBody* rb, const btVector3& r, const btVector3& d) {
+  btVector3 rd = r.cross(d);
+  float inv = rb->getInvMass() + rd.dot(rb->getInvInertiaTensorWorld() * rd);
+  return inv > 0 ? 1.0f / inv : 0.0f;
+}
 
 }  // namespace
 
 void WheelCollider::StepAll(PhysicsWorldImpl& world, float dt) {
-  const Vector3 g = world.gravity;
-  const float gLength = g.Magnitude();
+  // Wheels by body, in creation order of their first wheel.
+  std::vector<std::pair<Rigidbody*, std::vector<WheelCollider*>>> vehicles;
   for (WheelCollider* w : world.wheels) {
     if (!w->isActiveAndEnabled()) continue;
-    Rigidbody* body = w->attachedRigidbody();
-    btRigidBody* rb = body ? body->bulletBody() : nullptr;
-    float inertia = std::max(0.5f * w->mass * w->radius * w->radius, 1e-3f);
-    if (!rb || body->isKinematic) {
-      w->grounded_ = false;
-      continue;
+    Rigidbody* rb = w->attachedRigidbody();
+    if (!rb || !rb->bulletBody() || rb->isKinematic) continue;
+    auto it = std::find_if(vehicles.begin(), vehicles.end(), [rb](auto& v) { return v.first == rb; });
+    if (it == vehicles.end()) {
+      vehicles.push_back({rb, {}});
+      it = vehicles.end() - 1;
     }
-    int siblings = 0;
-    for (WheelCollider* o : world.wheels)
-      if (o->isActiveAndEnabled() && o->attachedRigidbody() == body) ++siblings;
-    float share = body->mass / static_cast<float>(std::max(siblings, 1));
-    w->sprungMass_ = share;
-
-    Transform* t = w->transform();
-    Quaternion q = t->rotation();
-    Vector3 up = q * Vector3::up();
-    Vector3 mount = t->TransformPoint(w->center);
-    float reach = w->suspensionDistance + w->radius;
-    GroundRay ray(ToBt(mount), ToBt(mount - up * reach), &world, body, w->gameObject()->layer);
-    world.world->rayTest(ray.m_rayFromWorld, ray.m_rayToWorld, ray);
-
-    if (!ray.hasHit()) {
-      w->grounded_ = false;
-      w->compression_ = 0;
-      w->rows_->lastCompression = 0;
-      w->groundCollider_ = nullptr;
-      float omega = w->angularVelocity_;
-      omega += (w->motorTorque - w->wheelDampingRate * omega) / inertia * dt;
-      float stop = w->brakeTorque / inertia * dt;
-      omega = std::fabs(omega) <= stop ? 0.0f : omega - std::copysign(stop, omega);
-      w->angularVelocity_ = omega;
-      w->spin_ = std::fmod(w->spin_ + omega * Mathf::Rad2Deg * dt, 360.0f);
-      continue;
+    it->second.push_back(w);
+  }
+  Vector3 g = world.gravity;
+  for (auto& [body, wheels] : vehicles) {
+    btRigidBody* rb = body->bulletBody();
+    bool input = false;
+    for (WheelCollider* w : wheels) {
+      if (w->motorTorque != 0 || w->motorTorque != w->lastMotor_ || w->brakeTorque != w->lastBrake_ ||
+          w->steerAngle != w->lastSteer_)
+        input = true;
+      w->lastMotor_ = w->motorTorque;
+      w->lastBrake_ = w->brakeTorque;
+      w->lastSteer_ = w->steerAngle;
     }
-    const PhysicsPart* groundPart = PartOf(ray.m_collisionObject);
-    Vector3 point = FromBt(ray.m_hitPointWorld);
-    Vector3 normal = FromBt(ray.m_hitNormalWorld).Normalized();
-    float distance = ray.m_closestHitFraction * reach;
-    float compression = Mathf::Clamp(reach - distance, 0.0f, w->suspensionDistance);
+    if (input) rb->activate(true);
+    if (!rb->isActive()) continue;
 
-    // Suspension: weight share plus spring about the rest point, plus damper; never pulls.
-    float rest = w->suspensionSpring.targetPosition * w->suspensionDistance;
-    // The damper reads the mount's own speed along the suspension, not the change of compression,
-    // which jumps when a falling wheel first touches.
-    Vector3 groundVelocity;
-    if (groundPart && groundPart->body && groundPart->body->bulletBody())
-      groundVelocity = groundPart->body->GetPointVelocity(point);
-    float compressionSpeed = -Vector3::Dot(body->GetPointVelocity(mount) - groundVelocity, up);
-    w->rows_->lastCompression = compression;
-    float upright = std::max(0.0f, Vector3::Dot(up, g * (-1.0f / std::max(gLength, 1e-6f))));
-    float load = share * gLength * upright + w->suspensionSpring.spring * (compression - rest) +
-                 w->suspensionSpring.damper * compressionSpeed;
-    if (compression >= w->suspensionDistance && distance < w->radius) load += share * gLength;  // bump stop
-    load = std::max(load, 0.0f);
-
-    Vector3 heading = q * (Quaternion::Euler(0, w->steerAngle, 0) * Vector3::forward());
-    Vector3 forward = Vector3::ProjectOnPlane(heading, normal).Normalized();
-    Vector3 side = Vector3::Cross(normal, forward).Normalized();
-    Vector3 v = body->GetPointVelocity(point) - groundVelocity;
-    float vLong = Vector3::Dot(v, forward);
-    float vLat = Vector3::Dot(v, side);
-
-    // Longitudinal: spin against slip in substeps; the averaged force acts on the body.
-    float h = dt / kSubsteps;
-    float omega = w->angularVelocity_;
-    float vRef = std::max(std::fabs(vLong), 1.0f);
-    float fxSum = 0;
-    float slip = 0;
-    for (int i = 0; i < kSubsteps; ++i) {
-      slip = (omega * w->radius - vLong) / vRef;
-      float fx = std::copysign(load * w->forwardFriction.Evaluate(slip), slip);
-      omega += (w->motorTorque - fx * w->radius - w->wheelDampingRate * omega) / inertia * h;
-      float stop = w->brakeTorque / inertia * h;
-      omega = std::fabs(omega) <= stop ? 0.0f : omega - std::copysign(stop, omega);
-      fxSum += fx;
-    }
-    float fx = fxSum / kSubsteps;
-    float fxMax = load * w->forwardFriction.extremumValue * w->forwardFriction.stiffness;
-    // A braked, still wheel holds like static friction: it cancels this wheel's share of motion and
-    // of the downhill pull, within grip.
-    bool held = omega == 0.0f && w->brakeTorque > std::fabs(w->motorTorque) && std::fabs(vLong) < 0.5f;
-    if (held)
-      fx = Mathf::Clamp(-share * (kHoldFraction * vLong / dt + Vector3::Dot(g, forward)), -fxMax, fxMax);
-
-    // Lateral: slip curve at speed, static hold when slow; never more than stops this wheel's share.
-    float fyMax = load * w->sidewaysFriction.extremumValue * w->sidewaysFriction.stiffness;
-    float latSlip = vLat / std::max(std::fabs(vLong), 2.0f);
-    float fy;
-    if (std::fabs(vLong) < 1.0f) {
-      fy = Mathf::Clamp(-share * (kHoldFraction * vLat / dt + Vector3::Dot(g, side)), -fyMax, fyMax);
-    } else {
-      fy = -std::copysign(load * w->sidewaysFriction.Evaluate(latSlip), vLat);
-      float cap = kHoldFraction * share * std::fabs(vLat) / dt;
-      fy = Mathf::Clamp(fy, -cap, cap);
-    }
-    // Friction ellipse.
-    if (fxMax > 0 && fyMax > 0) {
-      float k = std::sqrt((fx / fxMax) * (fx / fxMax) + (fy / fyMax) * (fy / fyMax));
-      if (k > 1) fx /= k, fy /= k;
-    }
-
-    w->angularVelocity_ = omega;
-    w->spin_ = std::fmod(w->spin_ + omega * Mathf::Rad2Deg * dt, 360.0f);
-    w->compression_ = compression;
-    w->grounded_ = true;
-    w->groundCollider_ = groundPart ? groundPart->ColliderAt(ray.childIndex) : nullptr;
-    w->hit_.point = point;
-    w->hit_.normal = normal;
-    w->hit_.forwardDir = forward;
-    w->hit_.sidewaysDir = side;
-    w->hit_.force = load;
-    w->hit_.forwardSlip = -slip;
-    w->hit_.sidewaysSlip = latSlip;
-
-    btVector3 com = rb->getCenterOfMassPosition();
-    Vector3 suspension = up * load;
-    Vector3 tyre = forward * fx + side * fy;
-    Vector3 tyrePoint = point + up * w->forceAppPointDistance;
-    rb->activate(true);
-    rb->applyForce(ToBt(suspension), ToBt(point) - com);
-    rb->applyForce(ToBt(tyre), ToBt(tyrePoint) - com);
-    if (groundPart && groundPart->body && !groundPart->body->isKinematic) {
-      if (btRigidBody* other = groundPart->body->bulletBody()) {
-        other->activate(true);
-        other->applyForce(ToBt((suspension + tyre) * -1.0f), ToBt(point) - other->getCenterOfMassPosition());
+    Quaternion rot = body->rotation();
+    Vector3 up = rot * Vector3::up();
+    Vector3 com = FromBt(rb->getCenterOfMassPosition());
+    float sprung = body->mass / wheels.size();
+    struct State {
+      WheelCollider* w;
+      bool grounded = false;
+      Vector3 top, point, normal, fwd, side, r;
+      Rigidbody* ground = nullptr;
+      float forceSum = 0;
+      float mFwd = 0, mSide = 0, mNormal = 0;
+    };
+    std::vector<State> states;
+    for (WheelCollider* w : wheels) {
+      State s;
+      s.w = w;
+      w->sprungMass_ = sprung;
+      s.top = w->transform()->TransformPoint(w->center);
+      float travel = w->suspensionDistance;
+      btSphereShape sphere(w->radius);
+      btTransform from(btQuaternion::getIdentity(), ToBt(s.top));
+      btTransform to(btQuaternion::getIdentity(), ToBt(s.top - up * travel));
+      WheelSweep cb(from.getOrigin(), to.getOrigin(), body, &world, w->gameObject()->layer);
+      world.world->convexSweepTest(&sphere, from, to, cb, 0.0f);
+      if (cb.hasHit()) {
+        s.grounded = true;
+        s.point = FromBt(cb.m_hitPointWorld);
+        s.normal = FromBt(cb.m_hitNormalWorld.normalized());
+        w->compression_ = travel * (1.0f - cb.m_closestHitFraction);
+        PhysicsPart* p = PartOf(cb.m_hitCollisionObject);
+        w->groundCollider_ = p->ColliderAt(cb.child);
+        s.ground = p->body;
+        Vector3 heading = rot * (Quaternion::AngleAxis(w->steerAngle, Vector3::up()) * Vector3::forward());
+        s.fwd = Vector3::ProjectOnPlane(heading, s.normal).Normalized();
+        s.side = Vector3::Cross(s.normal, s.fwd);
+        s.r = s.point - com;
+        s.mFwd = EffectiveMass(rb, ToBt(s.r), ToBt(s.fwd));
+        s.mSide = EffectiveMass(rb, ToBt(s.r), ToBt(s.side));
+        s.mNormal = EffectiveMass(rb, ToBt(s.r), ToBt(s.normal));
+      } else {
+        w->compression_ = 0;
+        w->groundCollider_ = nullptr;
       }
+      w->grounded_ = s.grounded;
+      states.push_back(s);
+    }
+
+    // Substeps: more at low speed, where slip and the parking rows need the finer resolution.
+    Vector3 v = FromBt(rb->getLinearVelocity()), wv = FromBt(rb->getAngularVelocity());
+    int n = v.Magnitude() < 3 ? 10 : 5;
+    float h = dt / n;
+    btMatrix3x3 invI = rb->getInvInertiaTensorWorld();
+    float invM = rb->getInvMass();
+    Vector3 external = FromBt(rb->getTotalForce()) * invM + (body->useGravity ? g : Vector3());
+    Vector3 totalImpulse, totalTorque;
+    std::vector<std::pair<Rigidbody*, std::pair<Vector3, Vector3>>> reactions;
+    float gMag = g.Magnitude();
+    for (int step = 0; step < n; ++step) {
+      v += external * h;
+      for (State& s : states) {
+        WheelCollider* w = s.w;
+        float inertia = std::max(0.5f * w->mass * w->radius * w->radius, 1e-4f);
+        float R = w->radius;
+        if (!s.grounded) {
+          float om =
+              (w->angularVelocity_ + h * w->motorTorque / inertia) / (1 + h * w->wheelDampingRate / inertia);
+          w->angularVelocity_ = Mathf::MoveTowards(om, 0, h * w->brakeTorque / inertia);
+          continue;
+        }
+        Vector3 vg = s.ground ? s.ground->GetPointVelocity(s.point) : Vector3();
+        Vector3 rel = v + Vector3::Cross(wv, s.r) - vg;
+        float D = w->suspensionDistance;
+        float rate = -Vector3::Dot(rel, up);
+        w->compression_ = Mathf::Clamp(w->compression_ + rate * h, 0.0f, D);
+        const JointSpring& sp = w->suspensionSpring;
+        float Fs = sprung * gMag + sp.spring * (w->compression_ - sp.targetPosition * D) + sp.damper * rate;
+        Fs = std::max(Fs, 0.0f);
+        float vn = Vector3::Dot(rel, s.normal);
+        // Bottomed out: the stop takes whatever stops the approach.
+        if (w->compression_ >= D && vn < 0) Fs = std::max(Fs, -vn * s.mNormal / h);
+        float load = Fs;
+        s.forceSum += Fs;
+        float vx = Vector3::Dot(rel, s.fwd), vy = Vector3::Dot(rel, s.side);
+        float denom = std::max(std::fabs(vx), kSlipFloor);
+        const WheelFrictionCurve& fc = w->forwardFriction;
+        const WheelFrictionCurve& sc = w->sidewaysFriction;
+        float muX = fc.extremumValue * fc.stiffness, muY = sc.extremumValue * sc.stiffness;
+        // Spin, implicit in the road torque: linearised by the curve's secant so it never overshoots.
+        float om = w->angularVelocity_;
+        float slip = (om * R - vx) / denom;
+        float fx0 = Mathf::Sign(slip) * fc.Evaluate(slip) * load;
+        float secant = fc.extremumSlip > 0 ? fc.extremumValue * fc.stiffness / fc.extremumSlip * load : 0;
+        if (std::fabs(slip) > 1e-4f) secant = std::fabs(fx0 / slip);
+        float k = secant * R * R / denom;
+        float omNew = om + h * (w->motorTorque - fx0 * R - w->wheelDampingRate * om) /
+                               (inertia + h * (k + w->wheelDampingRate));
+        omNew = Mathf::MoveTowards(omNew, 0, h * w->brakeTorque / inertia);
+        // A braked wheel that stands still stays still.
+        if (w->brakeTorque > 0 && om == 0 && std::fabs(omNew) < h * w->brakeTorque / inertia) omNew = 0;
+        w->angularVelocity_ = omNew;
+        slip = (omNew * R - vx) / denom;
+        float Fx = Mathf::Sign(slip) * fc.Evaluate(slip) * load;
+        float sideSlip = vy / denom;
+        float Fy = -Mathf::Sign(sideSlip) * sc.Evaluate(sideSlip) * load;
+        bool locked = w->brakeTorque > 0 && omNew == 0;
+        float jx = Fx * h, jy = Fy * h;
+        if (locked) {
+          // A held wheel: a velocity row bounded by μ × load (static grip at rest, sliding above).
+          float mu = std::fabs(vx) < 0.1f ? muX : fc.Evaluate(1.0f);
+          float bound = std::min(mu * load, w->brakeTorque / R) * h;
+          jx = Mathf::Clamp(-vx * s.mFwd, -bound, bound);
+        }
+        if (std::fabs(vx) < kLowSpeed) {
+          float bound = muY * load * h;
+          jy = Mathf::Clamp(-vy * s.mSide, -bound, bound);
+        }
+        // Friction ellipse.
+        float ex = muX * load * h, ey = muY * load * h;
+        if (ex > 0 && ey > 0) {
+          float e = (jx / ex) * (jx / ex) + (jy / ey) * (jy / ey);
+          if (e > 1) {
+            float f = 1 / std::sqrt(e);
+            jx *= f;
+            jy *= f;
+          }
+        }
+        Vector3 J = s.normal * (Fs * h) + s.fwd * jx + s.side * jy;
+        v += J * invM;
+        wv += FromBt(invI * ToBt(Vector3::Cross(s.r, J)));
+        totalImpulse += J;
+        totalTorque += Vector3::Cross(s.r, J);
+        if (s.ground && s.ground->bulletBody() && !s.ground->isKinematic)
+          s.ground->AddForceAtPosition(-J, s.point, ForceMode::Impulse);
+        w->hit_.forwardSlip = -slip;
+        w->hit_.sidewaysSlip = sideSlip;
+      }
+    }
+    rb->applyCentralImpulse(ToBt(totalImpulse));
+    rb->applyTorqueImpulse(ToBt(totalTorque));
+    for (State& s : states) {
+      WheelCollider* w = s.w;
+      w->spin_ = std::fmod(w->spin_ + w->angularVelocity_ * dt * Mathf::Rad2Deg, 360.0f);
+      if (!s.grounded) continue;
+      w->hit_.point = s.point;
+      w->hit_.normal = s.normal;
+      w->hit_.forwardDir = s.fwd;
+      w->hit_.sidewaysDir = s.side;
+      w->hit_.force = s.forceSum / n;
     }
   }
 }
@@ -238,33 +281,6 @@ void WheelCollider::Describe(TypeBuilder<WheelCollider>& t) {
       .Field("motorTorque", &WheelCollider::motorTorque)
       .Field("brakeTorque", &WheelCollider::brakeTorque)
       .Field("steerAngle", &WheelCollider::steerAngle);
-  // The spring and the friction curves are plain structs: their members are set as "struct.member".
-  auto nested = [&t](const std::string& name, auto pick) {
-    FieldInfo f;
-    f.name = name;
-    f.kind = FieldKind::Float;
-    f.write = [pick](Component& c, const std::vector<FieldValue>& values) {
-      pick(static_cast<WheelCollider&>(c)) = std::get<float>(values.at(0));
-    };
-    t.type().fields.push_back(std::move(f));
-  };
-  nested("suspensionSpring.spring", [](WheelCollider& w) -> float& { return w.suspensionSpring.spring; });
-  nested("suspensionSpring.damper", [](WheelCollider& w) -> float& { return w.suspensionSpring.damper; });
-  nested("suspensionSpring.targetPosition",
-         [](WheelCollider& w) -> float& { return w.suspensionSpring.targetPosition; });
-  auto curve = [&nested](const std::string& prefix, WheelFrictionCurve WheelCollider::*member) {
-    nested(prefix + ".extremumSlip",
-           [member](WheelCollider& w) -> float& { return (w.*member).extremumSlip; });
-    nested(prefix + ".extremumValue",
-           [member](WheelCollider& w) -> float& { return (w.*member).extremumValue; });
-    nested(prefix + ".asymptoteSlip",
-           [member](WheelCollider& w) -> float& { return (w.*member).asymptoteSlip; });
-    nested(prefix + ".asymptoteValue",
-           [member](WheelCollider& w) -> float& { return (w.*member).asymptoteValue; });
-    nested(prefix + ".stiffness", [member](WheelCollider& w) -> float& { return (w.*member).stiffness; });
-  };
-  curve("forwardFriction", &WheelCollider::forwardFriction);
-  curve("sidewaysFriction", &WheelCollider::sidewaysFriction);
 }
 
 REGISTER_COMPONENT(WheelCollider);

@@ -1,0 +1,55 @@
+#pragma once
+#include <memory>
+
+#include "engine/render/Texture.h"
+#include "engine/ui/Canvas.h"
+
+namespace engine {
+
+// A coloured rectangle, optionally with a sprite, optionally filled only in part.
+class Image : public Graphic {
+ public:
+  enum class Type { Simple, Filled };
+  enum class FillMethod { Horizontal, Vertical, Radial360 };
+  // Horizontal: Left, Right. Vertical: Bottom, Top. Radial360: Bottom, Right, Top, Left.
+  enum class Origin { Bottom = 0, Right = 1, Top = 2, Left = 3 };
+  AssetRef sprite;
+  Type type = Type::Simple;
+  FillMethod fillMethod = FillMethod::Radial360;
+  float fillAmount = 1.0f;
+  int fillOrigin = 0;
+  bool fillClockwise = true;
+  std::shared_ptr<Texture2D> texture;  // set directly or loaded from the sprite
+
+  static void Describe(TypeBuilder<Image>& t) {
+    t.Field("color", &Image::color)
+        .Field("raycastTarget", &Image::raycastTarget)
+        .Field("sprite", &Image::sprite);
+    t.Enum("type", &Image::type, {{"Simple", Type::Simple}, {"Filled", Type::Filled}});
+    t.Enum("fillMethod", &Image::fillMethod,
+           {{"Horizontal", FillMethod::Horizontal},
+            {"Vertical", FillMethod::Vertical},
+            {"Radial360", FillMethod::Radial360}});
+    t.Field("fillAmount", &Image::fillAmount)
+        .Field("fillOrigin", &Image::fillOrigin)
+        .Field("fillClockwise", &Image::fillClockwise);
+  }
+};
+
+// A texture drawn as it is, with a sub-rectangle of it (offset and size in 0..1).
+class RawImage : public Graphic {
+ public:
+  AssetRef textureAsset;
+  std::shared_ptr<Texture2D> texture;
+  Vector2 uvOffset;
+  Vector2 uvSize{1, 1};
+  static void Describe(TypeBuilder<RawImage>& t) {
+    t.Field("color", &RawImage::color)
+        .Field("raycastTarget", &RawImage::raycastTarget)
+        .Field("texture", &RawImage::textureAsset)
+        .Field("uvOffset", &RawImage::uvOffset)
+        .Field("uvSize", &RawImage::uvSize);
+  }
+};
+
+}  // namespace engine

@@ -1,0 +1,63 @@
+#include <cmath>
+
+#include "PhysicsFixture.h"
+
+using namespace engine;
+
+namespace {
+std::shared_ptr<TerrainData> Hills() {
+  auto d = std::make_shared<TerrainData>();
+  d->width = d->depth = 33;
+  d->sizeX = d->sizeZ = 64;
+  for (int z = 0; z < d->depth; ++z)
+    for (int x = 0; x < d->width; ++x)
+      d->heights.push_back(2 + std::sin(x * 0.3f) + 0.5f * std::cos(z * 0.2f));
+  return d;
+}
+}  // namespace
+
+TEST_F(PhysicsTest, TerrainFollowsItsHeightMap) {
+  auto data = Hills();
+  auto* t = GameObject::Create("Terrain");
+  t->transform()->SetPosition({-32, 0, -32});
+  t->AddComponent<TerrainCollider>()->terrainData = data;
+  for (Vector3 p : {Vector3(0, 0, 0), Vector3(10.3f, 0, -7.1f), Vector3(-25, 0, 20)}) {
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({p.x, 50, p.z}, Vector3::down(), &hit));
+    EXPECT_NEAR(hit.point.y, data->HeightAt(p.x + 32, p.z + 32), 0.05f) << p;
+  }
+  Rigidbody* ball = Ball({5, 6, 5}, 0.5f);
+  ball->angularDrag = 5;
+  ball->drag = 1;
+  Steps(100);
+  EXPECT_GT(ball->transform()->position().y, 1.0f);  // rests on, not through, the terrain
+}
+
+TEST_F(PhysicsTest, MeshColliderSwitchesBetweenTrianglesAndHull) {
+  // A thin V-shaped trough: the triangles leave a hollow, the hull fills it.
+  auto mesh = std::make_shared<MeshData>();
+  mesh->vertices = {{-2, 1, -2}, {0, 0, -2}, {2, 1, -2}, {-2, 1, 2}, {0, 0, 2}, {2, 1, 2}};
+  mesh->triangles = {0, 1, 4, 0, 4, 3, 1, 2, 5, 1, 5, 4};
+  auto* o = GameObject::Create("Trough");
+  auto* collider = o->AddComponent<MeshCollider>();
+  collider->sharedMesh = mesh;
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 5, 0}, Vector3::down(), &hit));
+  EXPECT_NEAR(hit.point.y, 0, 0.02f);
+  collider->SetConvex(true);
+  ASSERT_TRUE(Physics::Raycast({0, 5, 0}, Vector3::down(), &hit));
+  EXPECT_NEAR(hit.point.y, 1, 0.03f);
+}
+
+TEST_F(PhysicsTest, CapsuleStandsOnItsCap) {
+  Ground();
+  auto* o = GameObject::Create("Pill");
+  o->transform()->SetPosition({0, 3, 0});
+  auto* capsule = o->AddComponent<CapsuleCollider>();
+  capsule->radius = 0.3f;
+  capsule->height = 2;
+  auto* rb = o->AddComponent<Rigidbody>();
+  rb->constraints = kFreezeRotation;
+  Steps(100);
+  EXPECT_NEAR(o->transform()->position().y, 1, 0.02f);
+}

@@ -1,0 +1,172 @@
+#include <cmath>
+
+#include "PhysicsFixture.h"
+
+using namespace engine;
+
+namespace {
+struct Vehicle {
+  Rigidbody* body;
+  std::vector<WheelCollider*> wheels;
+  float Speed() const { return body->velocity().Magnitude(); }
+};
+
+// A box chassis with wheels at its corners (and a middle axle for six), springs scaled to the mass.
+Vehicle MakeVehicle(Vector3 at, float mass, int wheelCount, float mu = 1.75f) {
+  auto* root = GameObject::Create("Vehicle");
+  root->transform()->SetPosition(at);
+  root->AddComponent<BoxCollider>()->size = {2, 0.6f, 4};
+  Vehicle v;
+  v.body = root->AddComponent<Rigidbody>();
+  v.body->mass = mass;
+  v.body->angularDrag = 0.05f;
+  std::vector<float> axles =
+      wheelCount == 6 ? std::vector<float>{1.6f, 0, -1.6f} : std::vector<float>{1.6f, -1.6f};
+  for (float z : axles)
+    for (float x : {-1.0f, 1.0f}) {
+      auto* o = GameObject::Create("Wheel");
+      o->transform()->SetParent(root->transform(), false);
+      o->transform()->SetLocalPosition({x, -0.3f, z});
+      auto* w = o->AddComponent<WheelCollider>();
+      w->radius = 0.4f;
+      w->suspensionSpring.spring = mass / wheelCount * 60;
+      w->suspensionSpring.damper = mass / wheelCount * 8;
+      w->forwardFriction.stiffness = mu;
+      w->sidewaysFriction.stiffness = mu;
+      v.wheels.push_back(w);
+    }
+  return v;
+}
+
+float TotalLoad(const Vehicle& v) {
+  float sum = 0;
+  for (auto* w : v.wheels) {
+    WheelHit hit;
+    if (w->GetGroundHit(&hit)) sum += hit.force;
+  }
+  return sum;
+}
+}  // namespace
+
+TEST_F(PhysicsTest, WheelLoadsCarryTheVehicleWeight) {
+  struct Case {
+    float mass;
+    int wheels;
+  } cases[] = {{1000, 4}, {3000, 4}, {8000, 6}};
+  for (const Case& c : cases) {
+    GameObject* ground = Ground();
+    Vehicle v = MakeVehicle({0, 1.2f, 0}, c.mass, c.wheels);
+    Steps(250);
+    EXPECT_NEAR(TotalLoad(v), c.mass * 9.81f, c.mass * 9.81f * 0.01f) << c.mass;
+    for (auto* w : v.wheels) EXPECT_TRUE(w->isGrounded());
+    Destroy(v.body->gameObject());
+    Destroy(ground);
+    Steps(1);
+  }
+}
+
+TEST_F(PhysicsTest, AirborneWheelSpinsUpAsTorqueOverInertia) {
+  Vehicle v = MakeVehicle({0, 50, 0}, 1000, 4);
+  v.body->useGravity = false;
+  WheelCollider* w = v.wheels[0];
+  w->wheelDampingRate = 0;
+  w->motorTorque = 20;
+  Steps(50);
+  float inertia = 0.5f * w->mass * w->radius * w->radius;
+  float expected = 20 * 1.0f / inertia * 60 / (2 * Mathf::PI);
+  EXPECT_FALSE(w->isGrounded());
+  EXPECT_NEAR(w->rpm(), expected, expected * 0.01f);
+}
+
+TEST_F(PhysicsTest, RollingWheelMatchesGroundSpeed) {
+  Ground();
+  Vehicle v = MakeVehicle({0, 1.0f, 0}, 1500, 4);
+  Steps(50);
+  v.body->SetVelocity({0, 0, 10});
+  Steps(50);
+  float speed = v.body->velocity().z;
+  ASSERT_GT(speed, 5);
+  for (auto* w : v.wheels) {
+    float surface = w->rpm() * 2 * Mathf::PI / 60 * w->radius;
+    EXPECT_NEAR(surface, speed, speed * 0.05f);
+  }
+}
+
+TEST_F(PhysicsTest, SteeringTurnsTheRightWay) {
+  Ground();
+  Vehicle v = MakeVehicle({0, 1.0f, 0}, 1500, 4);
+  Steps(50);
+  for (int i : {0, 1}) v.wheels[i]->steerAngle = 20;
+  for (int i : {2, 3}) v.wheels[i]->motorTorque = 400;
+  Steps(150);
+  Vector3 forward = v.body->transform()->forward();
+  EXPECT_GT(v.body->transform()->position().z, 2);
+  EXPECT_GT(forward.x, 0.1f);  // right is +X
+}
+
+// Braking with locked wheels stops in v² / 2μg and then stays at rest.
+TEST_F(PhysicsTest, BrakingDistanceAndRest) {
+  Ground();
+  Vehicle v = MakeVehicle({0, 1.0f, 0}, 1500, 4, 0.8f);
+  for (auto* w : v.wheels) {
+    w->forwardFriction.asymptoteValue = w->forwardFriction.extremumValue;
+  }
+  Steps(50);
+  v.body->SetVelocity({0, 0, 15});
+  Steps(50);
+  float start = v.body->transform()->position().z;
+  float speed = v.body->velocity().z;
+  for (auto* w : v.wheels) w->brakeTorque = 20000;
+  Steps(300);
+  float distance = v.body->transform()->position().z - start;
+  float expected = speed * speed / (2 * 0.8f * 9.81f);
+  EXPECT_NEAR(distance, expected, expected * 0.1f);
+  EXPECT_LT(v.Speed(), 0.01f);
+}
+
+// Parked with the brakes on a slope: holds while tan θ < μ, otherwise slides.
+TEST_F(PhysicsTest, ParkedOnASlope) {
+  struct Case {
+    float degrees, mu;
+    bool holds;
+  } cases[] = {{5, 1, true}, {15, 1, true}, {30, 1, true}, {30, 0.4f, false}};
+  for (const Case& c : cases) {
+    auto* slope = GameObject::Create("Slope");
+    slope->transform()->SetEulerAngles({-c.degrees, 0, 0});  // rises towards +Z
+    slope->AddComponent<BoxCollider>()->size = {200, 1, 200};
+    Quaternion tilt = slope->transform()->rotation();
+    Vehicle v = MakeVehicle(tilt * Vector3(0, 1.5f, 0), 1500, 4, c.mu);
+    v.body->transform()->SetRotation(tilt);
+    for (auto* w : v.wheels) {
+      w->brakeTorque = 20000;
+      w->forwardFriction.stiffness = w->sidewaysFriction.stiffness = c.mu;
+    }
+    Steps(100);
+    Vector3 start = v.body->transform()->position();
+    Steps(500);
+    float moved = Vector3::Distance(v.body->transform()->position(), start);
+    if (c.holds) {
+      EXPECT_LT(moved, 0.01f) << c.degrees << "° at " << c.mu;
+    } else {
+      EXPECT_GT(moved, 1.0f) << c.degrees << "° at " << c.mu;
+    }
+    Destroy(v.body->gameObject());
+    Destroy(slope);
+    Steps(1);
+  }
+}
+
+// Dropped onto its wheels, a vehicle never ends up with more energy than it started with.
+TEST_F(PhysicsTest, DropNeverGainsEnergy) {
+  Ground();
+  Vehicle v = MakeVehicle({0, 2.5f, 0}, 2000, 4);
+  auto energy = [&] {
+    float speed = v.body->velocity().Magnitude();
+    return 0.5f * 2000 * speed * speed + 2000 * 9.81f * v.body->transform()->position().y;
+  };
+  float start = energy();
+  for (int i = 0; i < 200; ++i) {
+    Steps(1);
+    ASSERT_LE(energy(), start * 1.001f) << "step " << i;
+  }
+}
