@@ -41,14 +41,7 @@ def wheel_collider(name, pos, v):
         "type": "WheelCollider", "id": name + "W", "fields": {
             "radius": v["radius"], "suspensionDistance": v["travel"], "forceAppPointDistance": v["app"],
             "mass": v["wheelMass"], "wheelDampingRate": 1.0,
-            "suspensionSpring.spring": v["spring"], "suspensionSpring.damper": v["damper"],
-            "suspensionSpring.targetPosition": 0.5,
-            "forwardFriction.extremumSlip": 0.4, "forwardFriction.extremumValue": 1.0,
-            "forwardFriction.asymptoteSlip": 0.8, "forwardFriction.asymptoteValue": 0.75,
-            "forwardFriction.stiffness": 1.75,
-            "sidewaysFriction.extremumSlip": 0.25, "sidewaysFriction.extremumValue": 1.0,
-            "sidewaysFriction.asymptoteSlip": 0.5, "sidewaysFriction.asymptoteValue": 0.75,
-            "sidewaysFriction.stiffness": v.get("side", 2.0)}}]}
+            "motorTorque": 0.0}}]}
 
 
 def vehicle(v):
@@ -173,11 +166,11 @@ atv_parts = [
     box("HandlebarStem", (0, 1.15, 0.5), (0.06, 0.35, 0.06), STEEL),
 ]
 ATV = dict(
-    name="ATV", mass=400, com=(0, 0.25, 0), boxCenter=(0, 0.75, 0), boxSize=(1.0, 0.6, 1.9),
+    name="ATV", mass=520, com=(0, 0.25, 0), boxCenter=(0, 0.75, 0), boxSize=(1.0, 0.6, 1.9),
     track=1.0, front=0.65, rear=-0.6, mount=0.35, radius=0.3, travel=0.18, app=0.1, wheelMass=15,
-    tyreWidth=0.28, spring=15000, damper=1400, torque=450, maxspeed=70, brake=900, antiRoll=2500,
+    tyreWidth=0.28, spring=15000, damper=1400, torque=560, maxspeed=70, brake=900, antiRoll=2500,
     steer=32, highSteer=8, highSteerAt=60, drag=0.03, shiftRate=15, cabin=(0, 1.5, -0.1),
-    curves=curves([(0, 1.0), (20, 0.9), (40, 0.4)], [(0, 0.9), (35, 0.85), (60, 0.4)],
+    curves=curves([(0, 1.0), (12, 0.8), (20, 0.35), (40, 0.3)], [(0, 0.9), (35, 0.85), (60, 0.4)],
                   [(0, 0.8), (50, 0.75), (70, 0.4)], [(0, 0.7), (60, 0.6), (80, 0.3)]),
     parts=atv_parts)
 

@@ -408,12 +408,21 @@ void TolvaCarControllerV2::EngineStep() {
     SetMotor(RearRightWheelCollider, torque);
     for (WheelCollider* w : extras) w->motorTorque = torque;
   };
+  // A four-wheel vehicle drives its front pair in High and Reverse, so the cut-offs must release it
+  // too, or the front wheels keep their last torque and the vehicle runs past the cap.
+  auto cutDriven = [&] {
+    rearAndExtras(0);
+    if (noExtras) {
+      SetMotor(FrontLeftWheelCollider, 0);
+      SetMotor(FrontRightWheelCollider, 0);
+    }
+  };
 
   if (rwd) {
     maxspeed = 15;
     if (speed > 15 || std::fabs(Rpm(RearLeftWheelCollider)) > 3000 ||
         std::fabs(Rpm(RearRightWheelCollider)) > 3000) {
-      rearAndExtras(0);
+      cutDriven();
     } else if (!reversing) {
       SetMotor(RearLeftWheelCollider, T(differantialRatioLeft));
       SetMotor(RearRightWheelCollider, T(differantialRatioRight));
@@ -434,7 +443,7 @@ void TolvaCarControllerV2::EngineStep() {
           SetMotor(FrontRightWheelCollider, R);
         }
       } else {
-        rearAndExtras(0);
+        cutDriven();
       }
     }
   }
