@@ -367,3 +367,131 @@ if __name__ == "__main__":
     with open("content/scenes/Main.scene.json", "w") as f:
         json.dump(scene, f, indent=1, ensure_ascii=False)
         f.write("\n")
+
+
+# ---------------------------------------------------------------- the in-level canvas (template)
+
+
+def cbutton(name, label, message, pos, size=(360, 70), color=ORANGE, args=None, label_color=(0.08, 0.06, 0.04, 1),
+            font=28, target="canvas", children=()):
+    b = label_button(name, label, [message], args, pos, size, color, font=font, target=target, label_color=label_color)
+    b["children"] += list(children)
+    return b
+
+
+DIM = [rect((0, 0), (1, 1), (0, 0)), image((0, 0, 0, 0.55))]
+DARK_BTN = (0.2, 0.19, 0.18, 1)
+
+
+def end_panel(name, title, stripe, buttons, sub):
+    return obj(name, comps=DIM, active=False, children=[
+        obj("Panel", comps=[rect(size=(640, 520)), image((0.09, 0.085, 0.08, 1))], children=[
+            obj("Stripe", (0, 256), [rect(size=(640, 8)), image(stripe)]),
+            obj("Title", (0, 180), [rect(size=(600, 70)), text(title, 48, CREAM, True), shadow(3)]),
+            obj("Sub", (0, 120), [rect(size=(600, 40)), text(sub, 24, (0.85, 0.8, 0.7, 1))]),
+            *buttons])])
+
+
+def dot(name):
+    return obj(name, (-150, 0), [rect(size=(22, 22)), image((0, 1, 0, 1))])
+
+
+def options_panel():
+    rows = []
+    label = lambda t, y: obj(t.title(), (-300, y), [rect(size=(220, 50)), text(t, 24, CREAM, True, "MiddleLeft")])  # noqa
+    rows += [label("SOUND", 170), {"name": "AudioButton", "position": [60, 170, 0], "components": [
+        rect(size=(360, 56)), image(DARK_BTN), button(["Audio"], None, "options")], "children": [
+        {"name": "AudioI", "id": "audioI", "position": [-150, 0, 0], "components": [rect(size=(22, 22)), image((0, 1, 0, 1))]},
+        obj("Label", comps=[rect((0, 0), (1, 1), (0, 0)), text("ON / OFF", 22, CREAM, True)])]}]
+    rows += [label("VIBRATION", 100), {"name": "VibraButton", "position": [60, 100, 0], "components": [
+        rect(size=(360, 56)), image(DARK_BTN), button(["Vibration"], None, "options")], "children": [
+        {"name": "VibraI", "id": "vibraI", "position": [-150, 0, 0], "components": [rect(size=(22, 22)), image((0, 1, 0, 1))]},
+        obj("Label", comps=[rect((0, 0), (1, 1), (0, 0)), text("ON / OFF", 22, CREAM, True)])]}]
+    rows += [label("SENSITIVITY", 30), {"name": "Slider", "id": "slider", "position": [20, 30, 0], "components": [
+        rect(size=(280, 16)), image((0.05, 0.05, 0.05, 1)),
+        {"type": "Slider", "fields": {"fillRect": {"ref": "fill"}, "handleRect": {"ref": "handle"}}}], "children": [
+        {"name": "Fill", "id": "fill", "components": [rect((0, 0), (0.5, 1), (0, 0)), image(ORANGE)]},
+        {"name": "Handle", "id": "handle", "components": [rect((0.5, 0.5), size=(30, 40)), image(CREAM)]}]},
+        {"name": "SliderText", "id": "sliderText", "position": [230, 30, 0],
+         "components": [rect(size=(100, 40)), text("50.0", 24, CREAM, True)]}]
+    rows.append(label("QUALITY", -40))
+    for i, q in enumerate(["LOW", "MEDIUM", "HIGH", "ULTRA"]):
+        rows.append({"name": "Quality%d" % i, "id": "qb%d" % i, "position": [-95 + i * 125, -40, 0], "components": [
+            rect(size=(115, 56)), image(DARK_BTN), button(["QualityChange"], [str(i)], "options")], "children": [
+            {"name": "Indicator", "id": "qi%d" % i, "position": [0, -22, 0], "components": [rect(size=(90, 6)), image((1, 0, 0, 1))]},
+            obj("Label", (0, 4), [rect((0, 0), (1, 1), (0, 0)), text(q, 20, CREAM, True)])]})
+    rows.append(label("STEERING", -120))
+    rows.append({"name": "SteerSelector", "id": "selector", "position": [0, -120, 0],
+                 "components": [rect(size=(176, 68)), image(ORANGE)]})
+    for i, s in enumerate(["TILT", "WHEEL", "BUTTONS"]):
+        rows.append({"name": "Steer%d" % i, "id": "steer%d" % i, "position": [-60 + i * 180, -120, 0], "components": [
+            rect(size=(166, 56)), image(DARK_BTN), button(["SteeringMethod"], [str(i)], "options")], "children": [
+            obj("Label", comps=[rect((0, 0), (1, 1), (0, 0)), text(s, 20, CREAM, True)])]})
+    menu = {"type": "OptionsMenu", "id": "options", "fields": {
+        "AudioI": {"ref": "audioI"}, "VibraI": {"ref": "vibraI"}, "mySlider": {"ref": "slider"},
+        "SliderText": {"ref": "sliderText"}, "Qualities": [{"ref": "qi%d" % i} for i in range(4)],
+        "QuaButtons": [{"ref": "qb%d" % i} for i in range(4)], "Steerings": [{"ref": "steer%d" % i} for i in range(3)],
+        "SteerSelector": {"ref": "selector"}}}
+    return obj("OptionsPanel", comps=DIM + [menu], active=False, children=[
+        obj("Panel", comps=[rect(size=(900, 560)), image(PANEL)], children=[
+            obj("Stripe", (0, 276), [rect(size=(900, 8)), image(ORANGE)]),
+            obj("Title", (0, 232), [rect(size=(600, 60)), text("OPTIONS", 40, CREAM, True), shadow(3)]),
+            *rows,
+            cbutton("Close", "DONE", "OptionsOnOff", (0, -220), (260, 64))])])
+
+
+def game_canvas():
+    pause_icon = [obj("Bar L", (-11, 0), [rect(size=(12, 40)), image(CREAM)]),
+                  obj("Bar R", (11, 0), [rect(size=(12, 40)), image(CREAM)])]
+    pause_btn = {"name": "PauseButton", "position": [-70, -70, 0], "components": [
+        rect((1, 1), size=(90, 90)), image((0.08, 0.075, 0.07, 0.8)), button(["UnPauser"], None, "canvas")],
+        "children": pause_icon}
+    in_game = {"name": "InGame", "id": "inGame", "components": [rect((0, 0), (1, 1), (0, 0))], "children": [
+        pause_btn,
+        obj("SpeedText", (-140, 70), [rect((1, 0), size=(240, 80)), text("0", 56, CREAM, True, "MiddleRight"), shadow(3)])]}
+    pause_menu = {"name": "PauseMenu", "id": "pauseMenu", "scale": [0, 0, 0], "components": DIM, "children": [
+        obj("Panel", comps=[rect(size=(520, 560)), image(PANEL)], children=[
+            obj("Stripe", (0, 276), [rect(size=(520, 8)), image(ORANGE)]),
+            obj("PausedTitle", (0, 205), [rect(size=(500, 70)), text("PAUSED", 52, CREAM, True), shadow(3)]),
+            cbutton("Resume", "RESUME", "UnPauser", (0, 100), color=(0.3, 0.72, 0.3, 1)),
+            cbutton("Restart", "RESTART", "Restart", (0, 15)),
+            cbutton("Options", "OPTIONS", "OptionsOnOff", (0, -70), color=DARK_BTN, label_color=CREAM),
+            cbutton("MainMenu", "MAIN MENU", "MainMenu", (0, -155), color=DARK_BTN, label_color=CREAM)])]}
+    elementals = {"name": "Elementals", "id": "elementals", "components": [rect((0, 0), (1, 1), (0, 0))], "children": [
+        end_panel("FailPanel", "MISSION FAILED", (0.8, 0.2, 0.15, 1), [
+            cbutton("Restart", "TRY AGAIN", "Restart", (0, 10)),
+            cbutton("MainMenu", "MAIN MENU", "MainMenu", (0, -80), color=DARK_BTN, label_color=CREAM)],
+            "The truck did not make it."),
+        end_panel("FinishPanel", "MISSION COMPLETE", (0.3, 0.75, 0.3, 1), [
+            cbutton("NextLevel", "NEXT LEVEL  »", "NextLevel", (0, 20), color=(0.3, 0.72, 0.3, 1), font=30),
+            cbutton("Restart", "RESTART", "Restart", (0, -65)),
+            cbutton("MainMenu", "MAIN MENU", "MainMenu", (0, -150), color=DARK_BTN, label_color=CREAM)],
+            "Well driven. The next mission is open."),
+        obj("HideOnEnd", comps=[rect((0, 0), (1, 1), (0, 0))])]}
+    info = [
+        {"name": "InfoBack", "id": "infoBack", "position": [0, -230, 0],
+         "components": [rect((0.5, 1), size=(900, 96)), {"type": "RawImage", "fields": {"color": [0.05, 0.05, 0.06, 0],
+                                                                                     "raycastTarget": False}}]},
+        {"name": "Avatar", "id": "avatar", "position": [-400, -230, 0],
+         "components": [rect((0.5, 1), size=(80, 80)), {"type": "RawImage", "fields": {"color": [0.95, 0.55, 0.1, 0],
+                                                                                    "raycastTarget": False}}]},
+        {"name": "InfoText", "position": [50, -230, 0], "components": [
+            rect((0.5, 1), size=(780, 90)), text("", 26, CREAM, align="MiddleLeft", wrap=True),
+            {"type": "LangReader"},
+            {"type": "typeWriter", "fields": {"parentm": {"ref": "infoBack"}, "avatar": {"ref": "avatar"}}}]}]
+    return {"name": "GameCanvas", "tag": "GameController", "id": "canvas", "components": [
+        {"type": "Canvas"}, {"type": "CanvasScaler", "id": "scaler"}, {"type": "CanvasBoyut"},
+        {"type": "SelectStateAndCar", "id": "setup", "fields": {"MaxState": 0}},
+        {"type": "PauseResumeMenu", "fields": {"InGame": {"ref": "inGame"}, "PauseMenu": {"ref": "pauseMenu"},
+                                               "Elementals": {"ref": "elementals"}, "myScale": "scaler"}},
+        {"type": "ReklamInterstitial"}],
+        "children": [in_game, *info, pause_menu, elementals,
+                     obj("OptionsMenu", comps=[rect((0, 0), (1, 1), (0, 0))], children=[options_panel()]),
+                     obj("MenuDarkPanel", comps=[rect((0, 0), (1, 1), (0, 0)),
+                                                 image((0, 0, 0, 0), raycastTarget=False)])]}
+
+
+if __name__ == "__main__":
+    with open("content/templates/GameCanvas.template.json", "w") as f:
+        json.dump(game_canvas(), f, indent=1, ensure_ascii=False)
+        f.write("\n")

@@ -43,6 +43,5 @@ class OptionsMenu : public engine::Component {
         .Message("Sensitivity", &OptionsMenu::Sensitivity)
         .Message("QualityChange", &OptionsMenu::QualityChange)
         .Message("SteeringMethod", &OptionsMenu::SteeringMethod);
-    t.LooksUpTag("MainCamera");
   }
 };
