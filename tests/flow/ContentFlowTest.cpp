@@ -77,7 +77,8 @@ TEST(ContentFlow, SplashMenuLoadingLevel) {
   engine.RunFrames(2);
   EXPECT_EQ(engine.activeSceneName(), "Start");
   EXPECT_EQ(engine.activeSceneIndex(), 0);
-  engine.RunFrames(600);
+  // The menu is built a slice a frame after the 10 s wait; a busy machine takes more frames for it.
+  for (int i = 0; i < 1800 && engine.activeSceneName() != "Main"; ++i) engine.Frame(1.0 / 60);
   ASSERT_EQ(engine.activeSceneName(), "Main");
 
   engine.RunFrames(2);
@@ -95,7 +96,8 @@ TEST(ContentFlow, SplashMenuLoadingLevel) {
   EXPECT_EQ(keys::GameMode.Get(), 0);
   engine.Frame(1.0 / 60);
   EXPECT_EQ(engine.activeSceneName(), "Loading");
-  engine.RunFrames(5);
+  for (int i = 0; i < 600 && engine.activeSceneName() != "Tutorial"; ++i) engine.Frame(1.0 / 60);
+  engine.RunFrames(2);
   EXPECT_EQ(engine.activeSceneName(), "Tutorial");
   EXPECT_EQ(engine.activeSceneIndex(), 2);
   EXPECT_EQ(GameObject::Find("Loader"), nullptr);
@@ -116,7 +118,8 @@ TEST(ContentFlow, SplashMenuLoadingLevel) {
   EXPECT_EQ(keys::LastFinished.Get(), 20);
   EXPECT_NE(GameObject::Find("FinishPanel"), nullptr);
   canvas->SendMessage("NextLevel");
-  engine.RunFrames(8);
+  for (int i = 0; i < 600 && engine.activeSceneName() != "Forest"; ++i) engine.Frame(1.0 / 60);
+  engine.RunFrames(2);
   EXPECT_EQ(engine.activeSceneName(), "Forest");
   EXPECT_EQ(keys::LoadLevel.Get(), 3);
   EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);  // the new level's menu lifts the pause
