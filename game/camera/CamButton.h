@@ -14,6 +14,8 @@ class CamButton : public engine::Component {
   static void Describe(engine::TypeBuilder<CamButton>& t) {
     t.Field("myCam", &CamButton::myCam);
     t.Message("Press", &CamButton::Press).Message("LockCam", &CamButton::LockCam);
-    t.LooksUpTag("MainCamera").LooksUpTag("CamObject").LooksUpObject("InfoText");
+    // The main camera and the chase pivot come with the level's camera rig, which declares what it
+    // needs; the canvas carrying these buttons also serves levels that have no rig yet.
+    t.LooksUpObject("InfoText");
   }
 };
