@@ -41,6 +41,7 @@ def wheel_collider(name, pos, v):
         "type": "WheelCollider", "id": name + "W", "fields": {
             "radius": v["radius"], "suspensionDistance": v["travel"], "forceAppPointDistance": v["app"],
             "mass": v["wheelMass"], "wheelDampingRate": 1.0,
+            "suspensionSpring.spring": v["spring"], "suspensionSpring.damper": v["damper"],
             "motorTorque": 0.0}}]}
 
 
