@@ -44,11 +44,13 @@ TEST_F(SceneFiles, EveryFieldKindReachesTheComponent) {
        "object": {"ref": "other"}, "anchor": {"ref": "holder"}, "target": "other",
        "targets": ["other", {"ref": "other", "component": "Target"}],
        "spawn": {"template": "Crate"}, "sound": {"asset": "sounds/horn.ogg"}}}]},
-    {"name": "Other", "id": "other", "components": [{"type": "Target", "fields": {"value": 4}}]}]})");
+    {"name": "Other", "id": "other", "layer": "Vehicle",
+     "components": [{"type": "Target", "fields": {"value": 4}}]}]})");
   ASSERT_EQ(roots.size(), 2u);
   GameObject* holder = roots[0];
   EXPECT_EQ(holder->tag, "Player");
   EXPECT_EQ(holder->layer, 9);
+  EXPECT_EQ(roots[1]->layer, 8);  // by its name
   ExpectNear(holder->transform()->position(), {1, 2, 3});
   ExpectNear(holder->transform()->eulerAngles(), {0, 90, 0});
   ExpectNear(holder->transform()->localScale(), {2, 2, 2});
