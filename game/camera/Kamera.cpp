@@ -1,5 +1,6 @@
 #include "game/camera/Kamera.h"
 
+#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
@@ -85,7 +86,7 @@ void Kamera::FadeBlocker(GameObject* o) {
   // A bare collider part fades through the object above it, which usually holds the model.
   if (!o->GetComponent<Rigidbody>() && o->transform()->parent()) o = o->transform()->parent()->gameObject();
   if (o->GetComponent<MeshRenderer>() && !o->GetComponent<MatChanger>()) {
-    o->layer = MatChanger::kFadedLayer;
+    o->layer = LayerMask::kIgnoreRaycast;
     o->AddComponent<MatChanger>();
   }
   // A child already fading keeps its one timer: the ray may meet the same blocker again before the

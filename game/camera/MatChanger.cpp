@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Layers.h"
 #include "engine/render/MeshRenderer.h"
 
 using namespace engine;
@@ -9,7 +10,7 @@ using namespace engine;
 REGISTER_COMPONENT(MatChanger);
 
 void MatChanger::Awake() {
-  gameObject()->layer = kFadedLayer;
+  gameObject()->layer = LayerMask::kIgnoreRaycast;
   if (auto* renderer = GetComponent<MeshRenderer>()) {
     renderer->material();  // makes the renderer's own instance
     StabilMaterial = TempMaterial = renderer->sharedMaterial();
@@ -32,6 +33,6 @@ Routine MatChanger::Restore() {
     if (renderer->sharedMaterial() != StabilMaterial) renderer->SetSharedMaterial(StabilMaterial);
     StabilMaterial->color.a = 1;
   }
-  gameObject()->layer = 0;
+  gameObject()->layer = LayerMask::kDefault;
   Destroy(this);
 }

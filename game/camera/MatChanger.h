@@ -8,7 +8,6 @@
 // the layer ray casts skip by default, so the view ray and the winch search pass through it.
 class MatChanger : public engine::Component {
  public:
-  static constexpr int kFadedLayer = 2;
   static constexpr float kSeconds = 20.0f;
 
   void Awake() override;

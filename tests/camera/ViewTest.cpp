@@ -1,5 +1,6 @@
 #include <set>
 
+#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
@@ -75,7 +76,7 @@ TEST_P(ViewRay, FadesWhatBlocksTheViewOfTheVehicle) {
       EXPECT_LE(Fades(o), 1) << name << " got more than one fading timer";
       if (Fades(o)) {
         faded.insert(name);
-        EXPECT_EQ(o->layer, MatChanger::kFadedLayer) << name;
+        EXPECT_EQ(o->layer, LayerMask::kIgnoreRaycast) << name;
       }
     }
   EXPECT_EQ(faded, c.faded);
@@ -167,7 +168,7 @@ TEST_F(Fader, RaysPassThroughForTwentySecondsThenTheRockIsSolidButKeepsTheTransp
   ASSERT_TRUE(RayHitsRock());
   ASSERT_EQ(renderer->sharedMaterial(), twin->GetComponent<MeshRenderer>()->sharedMaterial());
   rock->AddComponent<MatChanger>();
-  EXPECT_EQ(rock->layer, MatChanger::kFadedLayer);
+  EXPECT_EQ(rock->layer, LayerMask::kIgnoreRaycast);
   Material* own = renderer->material();
 
   Seconds(1);
@@ -184,7 +185,7 @@ TEST_F(Fader, RaysPassThroughForTwentySecondsThenTheRockIsSolidButKeepsTheTransp
   EXPECT_NE(rock->GetComponent<MatChanger>(), nullptr);
   Seconds(0.2f);
   EXPECT_EQ(rock->GetComponent<MatChanger>(), nullptr);
-  EXPECT_EQ(rock->layer, 0);
+  EXPECT_EQ(rock->layer, LayerMask::kDefault);
   EXPECT_TRUE(RayHitsRock());
   EXPECT_EQ(renderer->material(), own);
   EXPECT_EQ(own->color.a, 1.0f);
