@@ -1,0 +1,47 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
+// The options panel: sound, vibration, tilt sensitivity, graphics quality and steering method, all kept
+// in the store; the vehicle, the camera, the terrain and the water hear of changes by message.
+class OptionsMenu : public engine::Component {
+ public:
+  engine::Ref<engine::Image> AudioI;
+  engine::Ref<engine::Image> VibraI;
+  engine::Ref<engine::Slider> mySlider;
+  engine::Ref<engine::Text> SliderText;
+  std::vector<engine::Ref<engine::Image>> Qualities;
+  std::vector<engine::Ref<engine::Image>> QuaButtons;
+  std::vector<engine::Ref<engine::GameObject>> WaterQualities;  // the "Water" objects of the last change
+  std::vector<engine::Ref<engine::Transform>> Steerings;
+  engine::Ref<engine::Transform> SteerSelector;
+
+  void Start() override;
+  void Update() override;
+
+  void Audio();
+  void Vibration();
+  void Sensitivity(float x);
+  void QualityChange(int x);
+  void SteeringMethod(int x);
+
+  static void Describe(engine::TypeBuilder<OptionsMenu>& t) {
+    t.Field("AudioI", &OptionsMenu::AudioI)
+        .Field("VibraI", &OptionsMenu::VibraI)
+        .Field("mySlider", &OptionsMenu::mySlider)
+        .Field("SliderText", &OptionsMenu::SliderText)
+        .Field("Qualities", &OptionsMenu::Qualities)
+        .Field("QuaButtons", &OptionsMenu::QuaButtons)
+        .Field("Steerings", &OptionsMenu::Steerings)
+        .Field("SteerSelector", &OptionsMenu::SteerSelector);
+    t.Message("Audio", &OptionsMenu::Audio)
+        .Message("Vibration", &OptionsMenu::Vibration)
+        .Message("Sensitivity", &OptionsMenu::Sensitivity)
+        .Message("QualityChange", &OptionsMenu::QualityChange)
+        .Message("SteeringMethod", &OptionsMenu::SteeringMethod);
+  }
+};

@@ -1,0 +1,3 @@
+#include "game/vehicle/ATVDireksiyon.h"
+
+REGISTER_COMPONENT(ATVDireksiyon);

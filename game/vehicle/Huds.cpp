@@ -1,0 +1,41 @@
+#include "game/vehicle/Huds.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/core/Log.h"
+
+using namespace engine;
+
+namespace {
+TolvaCarControllerV2* PlayerCar() {
+  GameObject* player = GameObject::FindWithTag("Player");
+  return player ? player->GetComponent<TolvaCarControllerV2>() : nullptr;
+}
+}  // namespace
+
+void Huds::Start() { myCar = PlayerCar(); }
+
+void Huds::Update() {
+  TolvaCarControllerV2* car = myCar.get();
+  if (!car) return;
+  if (shiftText) shiftText->text = std::to_string(car->currentGear + 1);
+  if (speedText) speedText->text = std::to_string(static_cast<int>(std::floor(car->speed)));
+  if (StateAngler) StateAngler->SetLocalEulerAngles({0, 0, -car->transform()->localEulerAngles().x});
+  if (RPM) RPM->SetLocalScale({car->EngineRPM / car->maxEngineRPM, 1, 1});
+}
+
+void Ibreler::Start() {
+  myCar = PlayerCar();
+  if (!RPM && !Speed) Log::Error("Ibreyi seçmedin");
+}
+
+void Ibreler::Update() {
+  TolvaCarControllerV2* car = myCar.get();
+  if (!car) return;
+  if (RPM) myVal = Mathf::Lerp(myVal, car->EngineRPM / car->maxEngineRPM, Time::deltaTime() * 3);
+  if (Speed) myVal = car->speed / car->maxRec;
+}
+
+REGISTER_COMPONENT(Huds);
+REGISTER_COMPONENT(Ibreler);

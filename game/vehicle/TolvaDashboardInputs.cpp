@@ -1,0 +1,3 @@
+#include "game/vehicle/TolvaDashboardInputs.h"
+
+REGISTER_COMPONENT(TolvaDashboardInputs);

@@ -1,0 +1,243 @@
+// The controller's steps on a vehicle at rest: torque per drive mode and wheel count, cut-offs at
+// their thresholds, brake torques, messages and the drive-mode switch.
+#include "engine/core/Store.h"
+#include "game/flow/GameKeys.h"
+#include "game/vehicle/GearShifter.h"
+#include "game/vehicle/Huds.h"
+#include "tests/vehicle/VehicleFixture.h"
+
+using namespace engine;
+
+namespace {
+enum class Mode { Normal, High, Reverse };
+void SetMode(TolvaCarControllerV2* car, Mode m) {
+  car->fwd = m == Mode::Normal;
+  car->rwd = m != Mode::Normal;
+  car->reversing = m == Mode::Reverse;
+}
+struct Torques {
+  float fl, fr, rl, rr, extra;
+};
+Torques Read(TolvaCarControllerV2* car) {
+  return {car->FrontLeftWheelCollider->motorTorque, car->FrontRightWheelCollider->motorTorque,
+          car->RearLeftWheelCollider->motorTorque, car->RearRightWheelCollider->motorTorque,
+          car->ExtraRearWheelsCollider.empty() ? 0.0f : car->ExtraRearWheelsCollider[0]->motorTorque};
+}
+}  // namespace
+
+class Controller : public VehicleWorld {
+ protected:
+  TolvaCarControllerV2* Settled(const char* name) {
+    TolvaCarControllerV2* car = Spawn(name);
+    Seconds(1);
+    car->canControl = false;  // the steps below are called by hand
+    return car;
+  }
+};
+
+TEST_F(Controller, TorqueGoesToTheWheelsOfEachDriveMode) {
+  struct Case {
+    const char* vehicle;
+    Mode mode;
+    bool front, rear, extra;  // driven
+  };
+  const Case cases[] = {
+      {"Truck", Mode::Normal, false, true, false},      {"Truck", Mode::High, true, true, false},
+      {"Truck", Mode::Reverse, true, true, false},      {"SixWheelTruck", Mode::Normal, false, true, false},
+      {"SixWheelTruck", Mode::High, false, true, true}, {"SixWheelTruck", Mode::Reverse, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.vehicle) + " mode " + std::to_string(static_cast<int>(c.mode)));
+    TolvaCarControllerV2* car = Settled(c.vehicle);
+    SetMode(car, c.mode);
+    car->motorInput = 1;
+    car->Differential();
+    car->EngineStep();
+    Torques t = Read(car);
+    float want = c.mode == Mode::Reverse ? -car->engineTorque
+                                         : car->engineTorque * car->engineTorqueCurve[0].Evaluate(car->speed);
+    EXPECT_NEAR(t.fl, c.front ? want : 0, 1);
+    EXPECT_NEAR(t.fr, c.front ? want : 0, 1);
+    EXPECT_NEAR(t.rl, c.rear ? want : 0, 1);
+    EXPECT_NEAR(t.rr, c.rear ? want : 0, 1);
+    EXPECT_NEAR(t.extra, c.extra ? want : 0, 1);
+    Destroy(car->gameObject());
+    engine.RunFrames(1);
+  }
+}
+
+TEST_F(Controller, SpeedCutOffsHoldAtTheirThresholds) {
+  struct Case {
+    Mode mode;
+    float metresPerSecond;  // speed units ÷ 3
+    bool driven;
+  };
+  // High drives up to and including 15, Reverse below 30, Normal up to and including maxRec (60).
+  const Case cases[] = {{Mode::High, 5.0f, true},     {Mode::High, 5.01f, false},
+                        {Mode::Reverse, 9.99f, true}, {Mode::Reverse, 10.0f, false},
+                        {Mode::Normal, 20.0f, true},  {Mode::Normal, 20.01f, false}};
+  TolvaCarControllerV2* car = Settled("Truck");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.metresPerSecond);
+    SetMode(car, c.mode);
+    car->currentGear = 0;
+    car->motorInput = 1;
+    car->body()->SetVelocity(car->transform()->forward() *
+                             (c.mode == Mode::Reverse ? -c.metresPerSecond : c.metresPerSecond));
+    car->EngineStep();
+    Torques t = Read(car);
+    EXPECT_EQ(t.rl != 0, c.driven);
+    EXPECT_EQ(t.rr != 0, c.driven);
+    if (c.mode != Mode::Normal) {
+      EXPECT_EQ(t.fl != 0, c.driven) << "a four-wheel vehicle's front pair too";
+    }
+  }
+}
+
+TEST_F(Controller, BrakeTorquesAtRestWhileBrakingAndDuringAGearChange) {
+  struct Case {
+    float motorInput;
+    bool changingGear;
+    float front, rear, extra;  // × brake
+  };
+  const Case cases[] = {
+      {0, false, 1.0f / 25, 1.0f / 25, -1},  // idle hold; extra wheels untouched (marked -1)
+      {-0.5f, false, 0.5f, 0.25f, 0.25f},
+      {-1, false, 1, 0.5f, 0.5f},
+      {0, true, 0, 0, 0},  // rolls freely while the gear changes
+      {0.8f, false, 0, 0, 0},
+  };
+  TolvaCarControllerV2* car = Settled("SixWheelTruck");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.motorInput);
+    car->ExtraRearWheelsCollider[0]->brakeTorque = -1 * car->brake;
+    car->motorInput = c.motorInput;
+    car->changingGear = c.changingGear;
+    car->Braking();
+    EXPECT_FLOAT_EQ(car->FrontLeftWheelCollider->brakeTorque, c.front * car->brake);
+    EXPECT_FLOAT_EQ(car->RearRightWheelCollider->brakeTorque, c.rear * car->brake);
+    EXPECT_FLOAT_EQ(car->ExtraRearWheelsCollider[0]->brakeTorque, c.extra * car->brake);
+  }
+  car->changingGear = false;
+}
+
+TEST_F(Controller, HeldVehicleBrakesAndGetsNoTorque) {
+  TolvaCarControllerV2* car = Spawn("Truck");
+  Seconds(1);
+  car->gameObject()->SendMessage("KillOrStartEngine", false);
+  axes.vertical = 1;
+  Seconds(1);
+  EXPECT_FALSE(car->canControl);
+  EXPECT_EQ(car->RearLeftWheelCollider->motorTorque, 0);
+  EXPECT_FLOAT_EQ(car->FrontLeftWheelCollider->brakeTorque, car->brake / 12);
+  EXPECT_LT(car->speed, 0.5f);
+  car->gameObject()->SendMessage("KillOrStartEngine", true);
+  Seconds(2);
+  EXPECT_GT(car->speed, 5);
+}
+
+TEST_F(Controller, SettingsAndDragMessages) {
+  TolvaCarControllerV2* car = Spawn("Truck");
+  engine.RunFrames(1);
+  GameObject* o = car->gameObject();
+  keys::Sensitivity.Set(0.0f);
+  o->SendMessage("checkSens");
+  EXPECT_FLOAT_EQ(car->gyroTiltMultiplier, 0.1f);
+  keys::Sensitivity.Set(1.5f);
+  o->SendMessage("checkSens");
+  EXPECT_FLOAT_EQ(car->gyroTiltMultiplier, 1.5f);
+  struct Steer {
+    int method;
+    bool tilt, wheel;
+  };
+  for (Steer s :
+       {Steer{0, true, false}, Steer{1, false, true}, Steer{2, false, false}, Steer{3, false, false}}) {
+    keys::SteerMethod.Set(s.method);
+    o->SendMessage("checkSteer");
+    EXPECT_EQ(car->useAccelerometerForSteer, s.tilt) << s.method;
+    EXPECT_EQ(car->steeringWheelControl, s.wheel) << s.method;
+  }
+  o->SendMessage("DragHigher", 2.5f);
+  EXPECT_FLOAT_EQ(car->Dragger, 2.5f);
+  o->SendMessage("DragReduce", 9.0f);
+  EXPECT_FLOAT_EQ(car->Dragger, car->DragVal);
+  car->DragVal = 0;
+  o->SendMessage("DragHigher", 2.5f);
+  o->SendMessage("DragReduce");
+  EXPECT_FLOAT_EQ(car->Dragger, 0);
+}
+
+TEST_F(Controller, AcceleratorIsCutDuringAGearChangeButTheBrakeIsNot) {
+  TolvaCarControllerV2* car = Spawn("Truck");
+  Seconds(0.5f);
+  car->changingGear = true;
+  car->automaticGear = false;
+  axes.vertical = 1;
+  engine.RunFrames(1);
+  EXPECT_EQ(car->motorInput, 0);
+  axes.vertical = -0.7f;
+  engine.RunFrames(1);
+  EXPECT_FLOAT_EQ(car->motorInput, -0.7f);
+}
+
+TEST_F(Controller, OnScreenPedalsRampAndCombine) {
+  TolvaCarControllerV2* car = Spawn("Truck");
+  engine.RunFrames(1);
+  car->mobileController = true;
+  car->_mobileControllerType = TolvaCarControllerV2::MobileGUIType::UIController;
+  car->gasPedalUI->OnPointerDown();
+  car->brakePedalUI->OnPointerDown();
+  car->boostUI->OnPointerDown();
+  Seconds(0.5f);
+  EXPECT_FLOAT_EQ(car->gasPedalUI->input, 1);
+  EXPECT_FLOAT_EQ(car->motorInput, 0) << "both pedals cancel";
+  EXPECT_FLOAT_EQ(car->boostInput, 1.25f);
+  car->gasPedalUI->OnPointerUp();
+  car->boostUI->OnPointerUp();
+  Seconds(0.5f);
+  EXPECT_FLOAT_EQ(car->motorInput, -1);
+  EXPECT_FLOAT_EQ(car->boostInput, 1.0f);
+}
+
+TEST_F(Controller, DriveModeSwitchesWriteTheControllerAndMoveTheKnob) {
+  TolvaCarControllerV2* car = Spawn("Truck");
+  auto* selector = GameObject::Create("Selector");
+  for (int i = 0; i < 4; ++i) {
+    auto* marker = GameObject::Create("Marker");
+    marker->transform()->SetParent(selector->transform());
+    marker->transform()->SetLocalPosition({static_cast<float>(i), 0, 0});
+  }
+  auto* shifter = selector->AddComponent<GearShifter>();
+  auto* hud = GameObject::Create("Hud")->AddComponent<Huds>();
+  hud->shiftText = GameObject::Create("Gear")->AddComponent<Text>();
+  engine.RunFrames(1);
+  Transform* knob = selector->transform()->GetChild(0);
+  car->currentGear = 2;
+  selector->SendMessage("Reverse");
+  EXPECT_TRUE(car->rwd && car->reversing && !car->fwd);
+  EXPECT_TRUE(car->automaticGear);
+  EXPECT_EQ(car->currentGear, 2);
+  EXPECT_FLOAT_EQ(knob->position().x, 3);
+  shifter->High();
+  EXPECT_TRUE(car->rwd && !car->reversing && !car->automaticGear);
+  EXPECT_EQ(car->currentGear, 0);
+  EXPECT_FLOAT_EQ(knob->position().x, 1);
+  engine.RunFrames(1);
+  EXPECT_EQ(hud->shiftText->text, "1");
+  shifter->Normal();
+  EXPECT_TRUE(car->fwd && !car->rwd && car->automaticGear);
+  EXPECT_EQ(car->_wheelTypeChoise, TolvaCarControllerV2::WheelType::FWD);
+  EXPECT_FLOAT_EQ(knob->position().x, 2);
+}
+
+TEST_F(Controller, StartWHPutsTheVehicleInHighModeAfterOneSecond) {
+  TolvaCarControllerV2* car = Spawn("Truck");
+  auto* selector = GameObject::Create("Selector");
+  for (int i = 0; i < 4; ++i) GameObject::Create("Marker")->transform()->SetParent(selector->transform());
+  auto* starter = selector->AddComponent<StartWH>();
+  starter->mygear = selector->AddComponent<GearShifter>();
+  Seconds(0.9f);
+  EXPECT_TRUE(car->fwd);
+  Seconds(0.2f);
+  EXPECT_TRUE(car->rwd && !car->reversing);
+}

@@ -1,0 +1,498 @@
+#!/usr/bin/env python3
+"""Writes the main-menu scene and the menu's icons under content/. Run from the repository root."""
+import json
+import math
+import struct
+import zlib
+
+# ---------------------------------------------------------------- icons (RGBA PNG, drawn per pixel)
+
+
+def png(path, w, h, pixel):
+    rows = b""
+    for y in range(h):
+        rows += b"\0" + b"".join(bytes(pixel(x + 0.5, y + 0.5)) for x in range(w))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+
+
+def cover(d):  # signed distance (negative inside) to a one-pixel soft edge
+    return max(0.0, min(1.0, 0.5 - d))
+
+
+def rounded_box(x, y, cx, cy, hw, hh, r):
+    qx, qy = abs(x - cx) - hw + r, abs(y - cy) - hh + r
+    return math.hypot(max(qx, 0), max(qy, 0)) + min(max(qx, qy), 0) - r
+
+
+def over(dst, src):
+    a = src[3] / 255.0
+    out_a = a + dst[3] / 255.0 * (1 - a)
+    if out_a == 0:
+        return (0, 0, 0, 0)
+    c = [(src[i] * a + dst[i] * dst[3] / 255.0 * (1 - a)) / out_a for i in range(3)]
+    return tuple(int(round(v)) for v in c) + (int(round(out_a * 255)),)
+
+
+def lock_pixel(x, y, size=128):
+    s = size / 128.0
+    x, y = x / s, y / s
+    px = (0, 0, 0, 0)
+    back = cover(rounded_box(x, y, 64, 64, 64, 64, 14))
+    px = over(px, (8, 8, 10, int(170 * back)))
+    ring = abs(math.hypot(x - 64, y - 56) - 17) - 5
+    if y > 56:
+        ring = max(ring, 0) if abs(x - 64) > 12 and abs(x - 64) < 22 else 9
+    px = over(px, (236, 236, 230, int(255 * cover(ring))))
+    body = cover(rounded_box(x, y, 64, 76, 26, 20, 5))
+    px = over(px, (242, 160, 40, int(255 * body)))
+    hole = cover(min(math.hypot(x - 64, y - 72) - 5, rounded_box(x, y, 64, 80, 2.5, 8, 1)))
+    px = over(px, (60, 36, 8, int(255 * hole * body)))
+    return px
+
+
+def trophy_pixel(x, y):
+    gold = (244, 186, 48)
+    cup = rounded_box(x, y, 32, 22, 16, 14, 10) if y > 10 else rounded_box(x, y, 32, 14, 16, 6, 1)
+    cup = min(cup, rounded_box(x, y, 32, 14, 16, 6, 1))
+    handles = abs(math.hypot(abs(x - 32) - 16, y - 20) - 7) - 2.5
+    stem = rounded_box(x, y, 32, 42, 4, 6, 1)
+    base = rounded_box(x, y, 32, 52, 13, 4, 2)
+    d = min(cup, handles, stem, base)
+    shine = cover(rounded_box(x, y, 25, 20, 3, 8, 3))
+    px = over((0, 0, 0, 0), gold + (int(255 * cover(d)),))
+    return over(px, (255, 240, 180, int(150 * shine * cover(d))))
+
+
+# ---------------------------------------------------------------- scene helpers
+
+
+def rect(amin=(0.5, 0.5), amax=None, size=(100, 100), pivot=(0.5, 0.5)):
+    return {"type": "RectTransform", "fields": {"anchorMin": list(amin), "anchorMax": list(amax or amin),
+                                                 "pivot": list(pivot), "sizeDelta": list(size)}}
+
+
+def image(color, **extra):
+    f = {"color": list(color)}
+    f.update(extra)
+    return {"type": "Image", "fields": f}
+
+
+def text(t, size, color=(1, 1, 1, 1), bold=False, align="MiddleCenter", **extra):
+    f = {"text": t, "fontSize": size, "color": list(color), "alignment": align}
+    if bold:
+        f["fontStyle"] = "Bold"
+    f.update(extra)
+    return {"type": "Text", "fields": f}
+
+
+def shadow(d=2, a=0.7):
+    return {"type": "Shadow", "fields": {"effectColor": [0, 0, 0, a], "effectDistance": [d, -d]}}
+
+
+def button(messages, args=None, target="menu"):
+    f = {"onClickTargets": [{"ref": target}] * len(messages), "onClickMessages": messages}
+    if args:
+        f["onClickArguments"] = args
+    return {"type": "Button", "fields": f}
+
+
+def obj(name, pos=(0, 0), comps=(), children=(), active=True, **extra):
+    o = {"name": name}
+    if pos != (0, 0):
+        o["position"] = [pos[0], pos[1], 0]
+    if not active:
+        o["active"] = False
+    if comps:
+        o["components"] = list(comps)
+    if children:
+        o["children"] = list(children)
+    o.update(extra)
+    return o
+
+
+ORANGE = (0.95, 0.55, 0.1, 1)
+PANEL = (0.09, 0.085, 0.08, 0.94)
+CREAM = (1, 0.97, 0.9, 1)
+
+
+def label_button(name, label, messages, args=None, pos=(0, 0), size=(240, 64), color=ORANGE,
+                 amin=(0.5, 0.5), font=26, label_name=None, target="menu", label_color=(0.08, 0.06, 0.04, 1)):
+    lab = obj(label_name or (name + " Label"), comps=[rect((0, 0), (1, 1), (0, 0)),
+                                                       text(label, font, label_color, bold=True)])
+    return obj(name, pos, [rect(amin, size=size), image(color), button(messages, args, target)], [lab])
+
+
+# ---------------------------------------------------------------- the career list
+
+SCENES = [(2, "Tutorial", 1, (0.36, 0.55, 0.28)), (3, "Forest", 9, (0.18, 0.4, 0.2)),
+          (4, "River", 10, (0.2, 0.42, 0.62)), (5, "Military", 10, (0.4, 0.42, 0.24)),
+          (6, "Mountain", 10, (0.5, 0.5, 0.54))]
+CAREER = [(scene, state, name, col) for scene, name, n, col in SCENES for state in range(n)]
+REQS = [0] + [scene * 10 + state for scene, state, _, _ in CAREER[:-1]]
+PAGE_TITLES = ["TUTORIAL  ·  FOREST", "RIVER", "MILITARY", "MOUNTAIN"]
+
+
+def card(k, scene, state, name, col):
+    x = -456 + (k % 5) * 228
+    y = 120 - (k // 5) * 250
+    dark = tuple(c * 0.45 for c in col) + (1,)
+    caption = name if name == "Tutorial" else "%s %d" % (name, state + 1)
+    return obj("Card %d%d" % (scene, state), (x, y), [rect(size=(210, 230)), image(dark)], [
+        obj("Sky", (0, 45), [rect(size=(198, 128)), image((0.55, 0.68, 0.82, 1))]),
+        obj("Hill", (0, 20), [rect(size=(198, 78)), image(tuple(col) + (1,))]),
+        obj("Road", (30, 0), [rect(size=(36, 38)), image((0.55, 0.42, 0.28, 1))]),
+        obj("Number", (0, 50), [rect(size=(200, 80)), text(str(len(LEVEL_IDS) + 1), 56, CREAM, True), shadow(3)]),
+        obj("Caption", (0, -82), [rect(size=(210, 44)), text(caption.upper(), 22, CREAM, True)]),
+        entry(scene, state),
+    ])
+
+
+LEVEL_IDS = []
+
+
+def entry(scene, state):
+    eid = "entry%d%d" % (scene, state)
+    LEVEL_IDS.append(eid)
+    return {"name": "Entry", "id": eid, "components": [
+        rect((0, 0), (1, 1), (0, 0)), image((1, 1, 1, 1), sprite={"asset": "textures/ui/lock.png"}),
+        button(["SetState", "SetLevel"], [str(state), str(scene)])]}
+
+
+def pages():
+    out = []
+    for p in range(4):
+        cards = [card(k, *CAREER[p * 10 + k]) for k in range(10)]
+        head = obj("Series", (0, 275), [rect(size=(900, 50)), text(PAGE_TITLES[p], 30, ORANGE, True)])
+        dots = obj("Dots", (0, -300), [rect(size=(200, 30)),
+                                       text("   ".join("•" if i == p else "·" for i in range(4)), 40, CREAM)])
+        out.append(obj("Page%d" % (p + 1), comps=[rect((0, 0), (1, 1), (0, 0))], children=[head] + cards + [dots],
+                       active=p == 0))
+    return out
+
+
+def level_panel():
+    return obj("LevelPanel", (0, -40), comps=[rect(size=(1300, 680)), image(PANEL)], active=False, children=pages() + [
+        obj("Title", (0, 318), [rect(size=(600, 50)), text("SELECT LEVEL", 36, CREAM, True), shadow(3)]),
+        label_button("Previous", "<", ["PanoElements"], ["-1"], (-617, 0), (50, 200), font=44),
+        label_button("Next", ">", ["PanoElements"], ["1"], (617, 0), (50, 200), font=44),
+        label_button("Close", "×", ["OnOff"], None, (610, 300), (56, 56), (0.75, 0.2, 0.15, 1), font=36,
+                     label_color=CREAM),
+    ])
+
+
+# ---------------------------------------------------------------- the main screen
+
+
+def tile(name, title, sub, messages, x, color, title_name=None, args=None):
+    return obj(name, (x, 175), [rect((0.5, 0), size=(270, 150)), image((0.08, 0.075, 0.07, 0.88)),
+                                button(messages, args)], [
+        obj("Stripe", (0, 71), [rect(size=(270, 8)), image(color)]),
+        obj(title_name or "Title", (0, 18), [rect(size=(260, 50)), text(title, 32, CREAM, True), shadow(2)]),
+        obj("Sub", (0, -30), [rect(size=(260, 36)), text(sub, 20, (0.85, 0.8, 0.7, 1))]),
+    ])
+
+
+def icons():
+    small = lambda name, label, msg, x, y, anchor: label_button(  # noqa: E731
+        name, label, [msg], None, (x, y), (210, 54), (0.08, 0.075, 0.07, 0.85), anchor, 20, label_color=CREAM)
+    return obj("PauseMenuIcons", comps=[rect((0, 0), (1, 1), (0, 0))], children=[
+        label_button("Play", "Play", ["OnOff"], None, (0, 330), (360, 84), amin=(0.5, 0), font=38,
+                     label_name="ChangeThis2"),
+        tile("Career", "Career", "40 missions, 5 regions", ["OnOff"], -290, ORANGE, "ChangeThis1"),
+        label_button("Resumer", "Continue career  »", ["ResumeCareer"], None, (0, 430), (360, 64), (0.3, 0.72, 0.3, 1),
+                     amin=(0.5, 0), font=28),
+        tile("FreeMode", "Free Mode", "drive anywhere", ["OnOffFreeList"], 0, (0.25, 0.55, 0.9, 1)),
+        tile("Trophies", "Trophies", "your records", ["TropOnOff"], 290, (0.95, 0.78, 0.2, 1)),
+        small("MoreGames", "MORE GAMES", "Games", 130, 50, (0, 0)),
+        small("Facebook", "FACEBOOK", "FaceBook", 360, 50, (0, 0)),
+        small("Quit", "QUIT", "QuitGame", -130, 50, (1, 0)),
+    ])
+
+
+def free_panel():
+    return obj("FreePanel", (0, 130), [rect((0.5, 0), size=(1160, 170)), image(PANEL)], active=False, children=[
+        obj("Stripe", (0, 81), [rect(size=(1160, 8)), image((0.25, 0.55, 0.9, 1))]),
+        obj("Title", (-400, 30), [rect(size=(320, 50)), text("FREE MODE", 34, CREAM, True), shadow(2)]),
+        obj("Hint", (-400, -25), [rect(size=(320, 40)), text("no mission, no clock", 20, (0.85, 0.8, 0.7, 1))]),
+        label_button("Back", "BACK", ["OnOffFreeList"], None, (-120, 0), (170, 64), (0.3, 0.3, 0.3, 1),
+                     label_color=CREAM),
+        label_button("NextCar", "NEXT VEHICLE »", ["FreeList"], None, (110, 0), (250, 64)),
+        obj("FreeIcons", (400, 0), [rect(size=(300, 110))], [
+            label_button("Drive", "DRIVE", ["OpenFreeLevel"], None, (0, 0), (280, 84), (0.3, 0.75, 0.3, 1),
+                         font=34),
+            obj("Locked", comps=[rect(size=(300, 100))], active=False, children=[
+                obj("LockIcon", (-105, 0), [rect(size=(80, 80)), image((1, 1, 1, 1),
+                                                                       sprite={"asset": "textures/ui/lock.png"})]),
+                obj("LockText", (40, 0), [rect(size=(200, 80)),
+                                          text("Finish more\nlevels to unlock", 20, CREAM, align="MiddleLeft")]),
+            ]),
+        ]),
+    ])
+
+
+TROPHIES = [("First Steps", "Finish the tutorial"), ("Forest Ranger", "Finish every forest mission"),
+            ("River Crosser", "Finish every river mission"), ("Veteran", "Finish every military mission"),
+            ("Mountain King", "Finish the whole career")]
+
+
+def trophy_panel():
+    rows = []
+    for i, (name, what) in enumerate(TROPHIES):
+        y = 150 - i * 80
+        rows.append(obj("Trophy %d" % (i + 1), (0, y), [rect(size=(760, 70)), image((1, 1, 1, 0.06))], [
+            obj("Cup", (-335, 0), [rect(size=(56, 56)), image((1, 1, 1, 1),
+                                                               sprite={"asset": "textures/ui/trophy.png"})]),
+            obj("Name", (-90, 12), [rect(size=(420, 34)), text(name, 26, CREAM, True, "MiddleLeft")]),
+            obj("What", (-90, -16), [rect(size=(420, 28)), text(what, 19, (0.8, 0.75, 0.65, 1), align="MiddleLeft")]),
+        ]))
+    return obj("TrophyPanel", comps=[rect(size=(860, 600)), image(PANEL)], active=False, children=[
+        obj("Title", (0, 250), [rect(size=(600, 60)), text("TROPHIES", 38, CREAM, True), shadow(3)]),
+        *rows,
+        label_button("Leaderboard", "LEADERBOARD", ["OpenLeader"], ["offroad_career"], (0, -250), (300, 60)),
+        label_button("Close", "×", ["TropOnOff"], None, (400, 270), (56, 56), (0.75, 0.2, 0.15, 1), font=36,
+                     label_color=CREAM),
+    ])
+
+
+# ---------------------------------------------------------------- the showcase vehicles (3D)
+
+
+def part(name, pos, scale, color, prim=None, rot=None):
+    o = {"name": name, "position": list(pos), "scale": list(scale), "components": [
+        {"type": "MeshFilter", "fields": {"primitive": prim}} if prim else {"type": "MeshFilter"},
+        {"type": "MeshRenderer", "fields": {"color": list(color)}}]}
+    if rot:
+        o["rotation"] = list(rot)
+    return o
+
+
+def wheels(xs, zs, y, d, w):
+    out = []
+    for x in xs:
+        for z in zs:
+            out.append(part("Wheel", (x, y, z), (d, w, d), (0.08, 0.08, 0.08), "Cylinder", (0, 0, 90)))
+    return out
+
+
+def truck(name, cab, bed, long=False):
+    l = 7.2 if long else 6
+    parts = [part("Chassis", (0, 0.9, 0), (2.2, 0.35, l), (0.16, 0.16, 0.17)),
+             part("Cab", (0, 2.0, l / 2 - 1.2), (2.3, 1.9, 1.9), cab),
+             part("Windscreen", (0, 2.4, l / 2 - 0.24), (2.0, 0.8, 0.05), (0.35, 0.5, 0.6)),
+             part("Bed", (0, 1.6, -1.3 - (0.6 if long else 0)), (2.3, 1.0, 3.6 + (1.2 if long else 0)), bed)]
+    zs = (2.0, -2.0, -3.2) if long else (2.0, -2.0)
+    return {"name": name, "active": False, "children": parts + wheels((1.25, -1.25), zs, 0.6, 1.2, 0.25)}
+
+
+def jeep(name, body):
+    parts = [part("Body", (0, 1.1, 0), (1.9, 0.8, 4.0), body),
+             part("Roof", (0, 1.85, -0.4), (1.8, 0.7, 2.2), tuple(c * 0.8 for c in body)),
+             part("Windscreen", (0, 1.85, 0.72), (1.7, 0.6, 0.05), (0.35, 0.5, 0.6)),
+             part("Spare", (0, 1.2, -2.1), (0.9, 0.25, 0.9), (0.08, 0.08, 0.08), "Cylinder", (90, 0, 0))]
+    return {"name": name, "active": False, "children": parts + wheels((1.05, -1.05), (1.35, -1.35), 0.55, 1.1, 0.35)}
+
+
+def atv(name, body):
+    parts = [part("Body", (0, 0.95, 0), (1.1, 0.45, 1.9), body),
+             part("Seat", (0, 1.25, -0.35), (0.6, 0.2, 0.8), (0.1, 0.1, 0.1)),
+             part("Bars", (0, 1.4, 0.6), (1.1, 0.08, 0.08), (0.2, 0.2, 0.2))]
+    return {"name": name, "active": False, "children": parts + wheels((0.75, -0.75), (0.7, -0.7), 0.45, 0.9, 0.4)}
+
+
+CARS = [jeep("Jeep", (0.75, 0.2, 0.15)), atv("ATV", (0.2, 0.55, 0.25)), truck("Farm Truck", (0.2, 0.4, 0.7), (0.4, 0.3, 0.2)),
+        truck("Logger", (0.85, 0.42, 0.08), (0.3, 0.32, 0.22)), jeep("Ranger", (0.25, 0.35, 0.2)),
+        truck("Tipper", (0.9, 0.75, 0.1), (0.5, 0.45, 0.35)), truck("Hauler", (0.6, 0.6, 0.62), (0.2, 0.2, 0.22), True),
+        jeep("Scout", (0.35, 0.37, 0.22)), truck("Army Truck", (0.3, 0.33, 0.2), (0.28, 0.3, 0.18), True),
+        atv("Raider", (0.3, 0.32, 0.2)), truck("Titan", (0.1, 0.1, 0.1), (0.6, 0.2, 0.1), True)]
+FREE_LIST = [0, 0, 0, 0, 1, 2, 3, 0, 1, 2, 3]
+FREE_REQ = [0, 20, 33, 38, 42, 45, 49, 52, 55, 59, 65]
+
+
+def backdrop():
+    col = lambda r, g, b: [r, g, b]  # noqa: E731
+    trees = [part("Tree", (x, h / 2, z), (h * 0.45, h, h * 0.45), (0.16, 0.3, 0.14), "Cone")
+             for x, z, h in [(14, -8, 5), (19, -12, 6), (6, -20, 5.5), (24, -22, 7), (-4, -26, 4.5), (30, -8, 7)]]
+    return [
+        {"name": "Lighting", "components": [{"type": "SceneLighting", "fields": {
+            "fog": True, "fogColor": col(0.74, 0.72, 0.66), "fogDensity": 0.012, "ambientLight": col(0.42, 0.42, 0.46),
+            "skyTopColor": col(0.2, 0.38, 0.66), "skyHorizonColor": col(0.86, 0.78, 0.62),
+            "groundColor": col(0.42, 0.34, 0.24)}}]},
+        {"name": "Main Camera", "tag": "MainCamera", "position": [-6.6, 2.7, 8.8], "rotation": [9, 145, 0],
+         "components": [{"type": "Camera", "fields": {"fieldOfView": 50, "farClipPlane": 400}},
+                        {"type": "ReklamInterstitial"}]},
+        {"name": "Sun", "rotation": [38, 150, 0],
+         "components": [{"type": "Light", "fields": {"color": [1, 0.9, 0.75], "intensity": 1.1}}]},
+        part("Ground", (0, 0, 0), (40, 1, 40), (0.46, 0.36, 0.24), "Plane"),
+        {"name": "Hills", "children": trees + [
+            part("Hill", (-30, -6, -40), (40, 18, 30), (0.36, 0.42, 0.22), "Sphere"),
+            part("Hill", (25, -8, -60), (50, 22, 40), (0.33, 0.4, 0.2), "Sphere"),
+            part("Rock", (3.5, 0.3, -3), (1.6, 0.9, 1.2), (0.5, 0.48, 0.44), "Sphere", (10, 30, 5))]},
+        {"name": "CarList", "rotation": [0, 200, 0], "children": CARS},
+    ]
+
+
+def main_scene():
+    panel = level_panel()
+    menu = {"type": "MainMenuEngine", "id": "menu", "fields": {
+        "List": {"ref": "list"}, "LevelList": [{"ref": i} for i in LEVEL_IDS], "LevelReqs": REQS,
+        "ListElement": 0, "FreeCarList": FREE_LIST, "FreeCarReq": FREE_REQ, "FreeLevelNo": 2}}
+    canvas = {"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "CanvasScaler"}, {"type": "CanvasBoyut"},
+                                               {"type": "Quality"}, menu],
+              "children": [
+                  obj("Band", (0, -80), [rect((0, 1), (1, 1), (0, 160)), image((0.05, 0.05, 0.06, 0.72))]),
+                  obj("Stripe", (0, -162), [rect((0, 1), (1, 1), (0, 5)), image(ORANGE)]),
+                  obj("Title", (0, -68), [rect((0, 1), (1, 1), (0, 90)),
+                                          text("OFFROAD TRUCK", 64, CREAM, True), shadow(4, 0.8)]),
+                  obj("Subtitle", (0, -128), [rect((0, 1), (1, 1), (0, 36)),
+                                              text("MUD  ·  RIVERS  ·  HEAVY CARGO", 24, (0.95, 0.6, 0.2, 1))]),
+                  icons(),
+                  obj("FreeItems", comps=[rect((0, 0), (1, 1), (0, 0))], children=[free_panel()]),
+                  obj("TrophiList", comps=[rect((0, 0), (1, 1), (0, 0))], children=[trophy_panel()]),
+                  {"name": "List", "id": "list", "components": [rect((0, 0), (1, 1), (0, 0))], "children": [panel]},
+              ]}
+    return {"objects": backdrop() + [canvas]}
+
+
+if __name__ == "__main__":
+    png("content/textures/ui/lock.png", 128, 128, lock_pixel)
+    png("content/textures/ui/trophy.png", 64, 64, trophy_pixel)
+    scene = main_scene()
+    assert len(LEVEL_IDS) == 40 and len(REQS) == 40
+    with open("content/scenes/Main.scene.json", "w") as f:
+        json.dump(scene, f, indent=1, ensure_ascii=False)
+        f.write("\n")
+
+
+# ---------------------------------------------------------------- the in-level canvas (template)
+
+
+def cbutton(name, label, message, pos, size=(360, 70), color=ORANGE, args=None, label_color=(0.08, 0.06, 0.04, 1),
+            font=28, target="canvas", children=()):
+    b = label_button(name, label, [message], args, pos, size, color, font=font, target=target, label_color=label_color)
+    b["children"] += list(children)
+    return b
+
+
+DIM = [rect((0, 0), (1, 1), (0, 0)), image((0, 0, 0, 0.55))]
+DARK_BTN = (0.2, 0.19, 0.18, 1)
+
+
+def end_panel(name, title, stripe, buttons, sub):
+    return obj(name, comps=DIM, active=False, children=[
+        # Taller than the pause menu, which eases in behind it.
+        obj("Panel", comps=[rect(size=(640, 600)), image((0.09, 0.085, 0.08, 1))], children=[
+            obj("Stripe", (0, 296), [rect(size=(640, 8)), image(stripe)]),
+            obj("Title", (0, 200), [rect(size=(600, 70)), text(title, 48, CREAM, True), shadow(3)]),
+            obj("Sub", (0, 135), [rect(size=(600, 40)), text(sub, 24, (0.85, 0.8, 0.7, 1))]),
+            *buttons])])
+
+
+def dot(name):
+    return obj(name, (-150, 0), [rect(size=(22, 22)), image((0, 1, 0, 1))])
+
+
+def options_panel():
+    rows = []
+    label = lambda t, y: obj(t.title(), (-300, y), [rect(size=(220, 50)), text(t, 24, CREAM, True, "MiddleLeft")])  # noqa
+    rows += [label("SOUND", 170), {"name": "AudioButton", "position": [60, 170, 0], "components": [
+        rect(size=(360, 56)), image(DARK_BTN), button(["Audio"], None, "options")], "children": [
+        {"name": "AudioI", "id": "audioI", "position": [-150, 0, 0], "components": [rect(size=(22, 22)), image((0, 1, 0, 1))]},
+        obj("Label", comps=[rect((0, 0), (1, 1), (0, 0)), text("ON / OFF", 22, CREAM, True)])]}]
+    rows += [label("VIBRATION", 100), {"name": "VibraButton", "position": [60, 100, 0], "components": [
+        rect(size=(360, 56)), image(DARK_BTN), button(["Vibration"], None, "options")], "children": [
+        {"name": "VibraI", "id": "vibraI", "position": [-150, 0, 0], "components": [rect(size=(22, 22)), image((0, 1, 0, 1))]},
+        obj("Label", comps=[rect((0, 0), (1, 1), (0, 0)), text("ON / OFF", 22, CREAM, True)])]}]
+    rows += [label("SENSITIVITY", 30), {"name": "Slider", "id": "slider", "position": [20, 30, 0], "components": [
+        rect(size=(280, 16)), image((0.05, 0.05, 0.05, 1)),
+        {"type": "Slider", "fields": {"fillRect": {"ref": "fill"}, "handleRect": {"ref": "handle"}}}], "children": [
+        {"name": "Fill", "id": "fill", "components": [rect((0, 0), (0.5, 1), (0, 0)), image(ORANGE)]},
+        {"name": "Handle", "id": "handle", "components": [rect((0.5, 0.5), size=(30, 40)), image(CREAM)]}]},
+        {"name": "SliderText", "id": "sliderText", "position": [230, 30, 0],
+         "components": [rect(size=(100, 40)), text("50.0", 24, CREAM, True)]}]
+    rows.append(label("QUALITY", -40))
+    for i, q in enumerate(["LOW", "MEDIUM", "HIGH", "ULTRA"]):
+        rows.append({"name": "Quality%d" % i, "id": "qb%d" % i, "position": [-95 + i * 125, -40, 0], "components": [
+            rect(size=(115, 56)), image(DARK_BTN), button(["QualityChange"], [str(i)], "options")], "children": [
+            {"name": "Indicator", "id": "qi%d" % i, "position": [0, -22, 0], "components": [rect(size=(90, 6)), image((1, 0, 0, 1))]},
+            obj("Label", (0, 4), [rect((0, 0), (1, 1), (0, 0)), text(q, 20, CREAM, True)])]})
+    rows.append(label("STEERING", -120))
+    rows.append({"name": "SteerSelector", "id": "selector", "position": [0, -120, 0],
+                 "components": [rect(size=(176, 68)), image(ORANGE)]})
+    for i, s in enumerate(["TILT", "WHEEL", "BUTTONS"]):
+        rows.append({"name": "Steer%d" % i, "id": "steer%d" % i, "position": [-60 + i * 180, -120, 0], "components": [
+            rect(size=(166, 56)), image(DARK_BTN), button(["SteeringMethod"], [str(i)], "options")], "children": [
+            obj("Label", comps=[rect((0, 0), (1, 1), (0, 0)), text(s, 20, CREAM, True)])]})
+    menu = {"type": "OptionsMenu", "id": "options", "fields": {
+        "AudioI": {"ref": "audioI"}, "VibraI": {"ref": "vibraI"}, "mySlider": {"ref": "slider"},
+        "SliderText": {"ref": "sliderText"}, "Qualities": [{"ref": "qi%d" % i} for i in range(4)],
+        "QuaButtons": [{"ref": "qb%d" % i} for i in range(4)], "Steerings": [{"ref": "steer%d" % i} for i in range(3)],
+        "SteerSelector": {"ref": "selector"}}}
+    return obj("OptionsPanel", comps=DIM + [menu], active=False, children=[
+        obj("Panel", comps=[rect(size=(900, 560)), image(PANEL[:3] + (1,))], children=[  # over the pause menu
+            obj("Stripe", (0, 276), [rect(size=(900, 8)), image(ORANGE)]),
+            obj("Title", (0, 232), [rect(size=(600, 60)), text("OPTIONS", 40, CREAM, True), shadow(3)]),
+            *rows,
+            cbutton("Close", "DONE", "OptionsOnOff", (0, -220), (260, 64))])])
+
+
+def game_canvas():
+    pause_icon = [obj("Bar L", (-11, 0), [rect(size=(12, 40)), image(CREAM)]),
+                  obj("Bar R", (11, 0), [rect(size=(12, 40)), image(CREAM)])]
+    pause_btn = {"name": "PauseButton", "position": [-70, -70, 0], "components": [
+        rect((1, 1), size=(90, 90)), image((0.08, 0.075, 0.07, 0.8)), button(["UnPauser"], None, "canvas")],
+        "children": pause_icon}
+    in_game = {"name": "InGame", "id": "inGame", "components": [rect((0, 0), (1, 1), (0, 0))], "children": [
+        pause_btn,
+        obj("SpeedText", (-140, 70), [rect((1, 0), size=(240, 80)), text("0", 56, CREAM, True, "MiddleRight"), shadow(3)])]}
+    pause_menu = {"name": "PauseMenu", "id": "pauseMenu", "scale": [0, 0, 0], "components": DIM, "children": [
+        obj("Panel", comps=[rect(size=(520, 560)), image(PANEL)], children=[
+            obj("Stripe", (0, 276), [rect(size=(520, 8)), image(ORANGE)]),
+            obj("PausedTitle", (0, 205), [rect(size=(500, 70)), text("PAUSED", 52, CREAM, True), shadow(3)]),
+            cbutton("Resume", "RESUME", "UnPauser", (0, 100), color=(0.3, 0.72, 0.3, 1)),
+            cbutton("Restart", "RESTART", "Restart", (0, 15)),
+            cbutton("Options", "OPTIONS", "OptionsOnOff", (0, -70), color=DARK_BTN, label_color=CREAM),
+            cbutton("MainMenu", "MAIN MENU", "MainMenu", (0, -155), color=DARK_BTN, label_color=CREAM)])]}
+    elementals = {"name": "Elementals", "id": "elementals", "components": [rect((0, 0), (1, 1), (0, 0))], "children": [
+        end_panel("FailPanel", "MISSION FAILED", (0.8, 0.2, 0.15, 1), [
+            cbutton("Restart", "TRY AGAIN", "Restart", (0, 10)),
+            cbutton("MainMenu", "MAIN MENU", "MainMenu", (0, -80), color=DARK_BTN, label_color=CREAM)],
+            "The truck did not make it."),
+        end_panel("FinishPanel", "MISSION COMPLETE", (0.3, 0.75, 0.3, 1), [
+            cbutton("NextLevel", "NEXT LEVEL  »", "NextLevel", (0, 20), color=(0.3, 0.72, 0.3, 1), font=30),
+            cbutton("Restart", "RESTART", "Restart", (0, -65)),
+            cbutton("MainMenu", "MAIN MENU", "MainMenu", (0, -150), color=DARK_BTN, label_color=CREAM)],
+            "Well driven. The next mission is open."),
+        obj("HideOnEnd", comps=[rect((0, 0), (1, 1), (0, 0))])]}
+    info = [
+        {"name": "InfoBack", "id": "infoBack", "position": [0, -230, 0],
+         "components": [rect((0.5, 1), size=(900, 96)), {"type": "RawImage", "fields": {"color": [0.05, 0.05, 0.06, 0],
+                                                                                     "raycastTarget": False}}]},
+        {"name": "Avatar", "id": "avatar", "position": [-400, -230, 0],
+         "components": [rect((0.5, 1), size=(80, 80)), {"type": "RawImage", "fields": {"color": [0.95, 0.55, 0.1, 0],
+                                                                                    "raycastTarget": False}}]},
+        {"name": "InfoText", "position": [50, -230, 0], "components": [
+            rect((0.5, 1), size=(780, 90)), text("", 26, CREAM, align="MiddleLeft", wrap=True),
+            {"type": "LangReader"},
+            {"type": "typeWriter", "fields": {"parentm": {"ref": "infoBack"}, "avatar": {"ref": "avatar"}}}]}]
+    return {"name": "GameCanvas", "tag": "GameController", "id": "canvas", "components": [
+        {"type": "Canvas"}, {"type": "CanvasScaler", "id": "scaler"}, {"type": "CanvasBoyut"},
+        {"type": "SelectStateAndCar", "id": "setup", "fields": {"MaxState": 0}},
+        {"type": "PauseResumeMenu", "fields": {"InGame": {"ref": "inGame"}, "PauseMenu": {"ref": "pauseMenu"},
+                                               "Elementals": {"ref": "elementals"}, "myScale": "scaler"}},
+        {"type": "ReklamInterstitial"}],
+        "children": [in_game, *info, pause_menu, elementals,
+                     obj("OptionsMenu", comps=[rect((0, 0), (1, 1), (0, 0))], children=[options_panel()]),
+                     obj("MenuDarkPanel", comps=[rect((0, 0), (1, 1), (0, 0)),
+                                                 image((0, 0, 0, 0), raycastTarget=False)])]}
+
+
+if __name__ == "__main__":
+    with open("content/templates/GameCanvas.template.json", "w") as f:
+        json.dump(game_canvas(), f, indent=1, ensure_ascii=False)
+        f.write("\n")

@@ -1,0 +1,187 @@
+#!/usr/bin/env python3
+"""Writes the drivable vehicle templates (content/templates/<Name>.template.json) from primitives.
+
+Each vehicle is a tagged "Player" root with its rigid body, body collider and controller; wheel
+colliders under "Wheel Colliders", wheel models under "Wheels", a cabin mount "CabinMount" for the
+inside view. Run it after changing a vehicle's numbers and commit what it writes.
+"""
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "templates")
+
+
+def box(name, pos, size, color, rot=(0, 0, 0)):
+    return {"name": name, "position": list(pos), "rotation": list(rot), "scale": list(size),
+            "components": [{"type": "MeshFilter", "fields": {"primitive": "Cube"}},
+                           {"type": "MeshRenderer", "fields": {"color": list(color)}}]}
+
+
+def cyl(name, pos, diameter, length, color, rot=(0, 0, 90)):
+    return {"name": name, "position": list(pos), "rotation": list(rot), "scale": [diameter, length / 2, diameter],
+            "components": [{"type": "MeshFilter", "fields": {"primitive": "Cylinder"}},
+                           {"type": "MeshRenderer", "fields": {"color": list(color)}}]}
+
+
+TYRE = (0.08, 0.08, 0.08)
+RIM = (0.6, 0.6, 0.62)
+
+
+def wheel_model(name, diameter, width):
+    # The model object takes the wheel pose; its children lie along the axle (local X).
+    return {"name": name, "id": name, "children": [
+        cyl("Tyre", (0, 0, 0), diameter, width, TYRE),
+        cyl("Rim", (0, 0, 0), diameter * 0.55, width * 1.05, RIM),
+        box("Spoke", (0, 0, 0), (width * 1.1, diameter * 0.5, 0.08), RIM),
+    ]}
+
+
+def wheel_collider(name, pos, v):
+    return {"name": name, "id": name + "C", "position": list(pos), "components": [{
+        "type": "WheelCollider", "id": name + "W", "fields": {
+            "radius": v["radius"], "suspensionDistance": v["travel"], "forceAppPointDistance": v["app"],
+            "mass": v["wheelMass"], "wheelDampingRate": 1.0,
+            "motorTorque": 0.0}}]}
+
+
+def vehicle(v):
+    half = v["track"] / 2
+    names = [("FL", -half, v["front"]), ("FR", half, v["front"]), ("RL", -half, v["rear"]),
+             ("RR", half, v["rear"])]
+    extras = [("XL", -half, v["extra"]), ("XR", half, v["extra"])] if "extra" in v else []
+    y = v["mount"]
+    colliders = [wheel_collider(n, (x, y, z), v) for n, x, z in names + extras]
+    models = [wheel_model(n + "Model", v["radius"] * 2, v["tyreWidth"]) for n, _, _ in names + extras]
+    ctl = {
+        "FrontLeftWheelTransform": {"ref": "FLModel"}, "FrontRightWheelTransform": {"ref": "FRModel"},
+        "RearLeftWheelTransform": {"ref": "RLModel"}, "RearRightWheelTransform": {"ref": "RRModel"},
+        "FrontLeftWheelCollider": "FLW", "FrontRightWheelCollider": "FRW",
+        "RearLeftWheelCollider": "RLW", "RearRightWheelCollider": "RRW",
+        "ExtraRearWheelsTransform": [{"ref": n + "Model"} for n, _, _ in extras],
+        "ExtraRearWheelsCollider": [n + "W" for n, _, _ in extras],
+        "_wheelTypeChoise": "FWD", "_mobileControllerType": "UIController", "_dashboardType": "CanvasDashboard",
+        "engineTorqueCurve": v["curves"], "totalGears": len(v["curves"]), "gearShiftRate": v["shiftRate"],
+        "engineTorque": v["torque"], "maxspeed": v["maxspeed"], "brake": v["brake"], "antiRoll": v["antiRoll"],
+        "steerAngle": v["steer"], "highspeedsteerAngle": v["highSteer"], "highspeedsteerAngleAtspeed": v["highSteerAt"],
+        "DragVal": v["drag"], "HeatLimit": 100.0, "COM": {"ref": "COM"}, "SteeringWheel": {"ref": "SteeringWheel"},
+        "chassis": {"ref": "Chassis"}, "myWheelMat": [],
+    }
+    root = {
+        "name": v["name"], "tag": "Player", "layer": 8,
+        "components": [
+            {"type": "Rigidbody", "fields": {"mass": v["mass"], "angularDrag": 0.05,
+                                             "centerOfMass": list(v["com"])}},
+            {"type": "BoxCollider", "fields": {"center": list(v["boxCenter"]), "size": list(v["boxSize"])}},
+            {"type": "TolvaCarControllerV2", "fields": ctl},
+        ],
+        "children": [
+            {"name": "Chassis", "id": "Chassis", "children": v["parts"]},
+            {"name": "COM", "id": "COM", "position": list(v["com"])},
+            {"name": "CabinMount", "position": list(v["cabin"]),
+             "children": [box("SteeringWheel", (0, -0.25, 0.45), (0.4, 0.4, 0.05), (0.1, 0.1, 0.1))]},
+            {"name": "Wheel Colliders", "children": colliders},
+            {"name": "Wheels", "children": models},
+        ],
+    }
+    root["children"][2]["children"][0]["id"] = "SteeringWheel"
+    return root
+
+
+def curves(*gears):
+    return [[[s, t] for s, t in g] for g in gears]
+
+
+TRUCK_RED = (0.7, 0.12, 0.1)
+STEEL = (0.25, 0.25, 0.27)
+GLASS = (0.35, 0.5, 0.6)
+
+truck_parts = [
+    box("Frame", (0, 0.55, -0.2), (1.4, 0.3, 5.8), STEEL),
+    box("Cab", (0, 1.55, 1.55), (2.3, 1.7, 1.9), TRUCK_RED),
+    box("Windscreen", (0, 1.85, 2.51), (2.0, 0.8, 0.04), GLASS),
+    box("Hood", (0, 1.05, 2.75), (2.1, 0.8, 0.6), TRUCK_RED),
+    box("Bed", (0, 1.05, -1.45), (2.4, 0.25, 3.4), STEEL),
+    box("BedLeft", (-1.15, 1.45, -1.45), (0.1, 0.6, 3.4), TRUCK_RED),
+    box("BedRight", (1.15, 1.45, -1.45), (0.1, 0.6, 3.4), TRUCK_RED),
+    box("BedBack", (0, 1.45, -3.1), (2.4, 0.6, 0.1), TRUCK_RED),
+    box("Bumper", (0, 0.6, 3.1), (2.4, 0.3, 0.25), STEEL),
+]
+
+TRUCK = dict(
+    name="Truck", mass=2500, com=(0, 0.3, 0), boxCenter=(0, 1.15, 0), boxSize=(2.3, 1.5, 6.2),
+    track=2.0, front=2.0, rear=-1.8, mount=0.45, radius=0.55, travel=0.3, app=0.2, wheelMass=60,
+    tyreWidth=0.45, spring=40000, damper=4500, torque=2500, maxspeed=60, brake=4000, antiRoll=10000,
+    steer=35, highSteer=8, highSteerAt=60, drag=0.05, shiftRate=25, cabin=(-0.45, 1.9, 1.4),
+    curves=curves([(0, 1.0), (20, 0.9), (40, 0.4)], [(0, 0.9), (35, 0.85), (60, 0.4)],
+                  [(0, 0.8), (50, 0.75), (70, 0.35)], [(0, 0.7), (60, 0.6), (80, 0.3)]),
+    parts=truck_parts)
+
+six_parts = [p for p in truck_parts if not p["name"].startswith("Bed")] + [
+    box("Frame", (0, 0.55, -0.9), (1.4, 0.3, 7.2), STEEL),
+    box("Bed", (0, 1.05, -2.1), (2.4, 0.25, 4.6), STEEL),
+    box("BedLeft", (-1.15, 1.5, -2.1), (0.1, 0.7, 4.6), (0.2, 0.35, 0.15)),
+    box("BedRight", (1.15, 1.5, -2.1), (0.1, 0.7, 4.6), (0.2, 0.35, 0.15)),
+    box("BedBack", (0, 1.5, -4.35), (2.4, 0.7, 0.1), (0.2, 0.35, 0.15)),
+]
+six_parts = [p for p in six_parts if p["name"] != "Frame"] + [box("Frame", (0, 0.55, -0.9), (1.4, 0.3, 7.2), STEEL)]
+for p in six_parts:
+    if p["name"] in ("Cab", "Hood"):
+        p["components"][1]["fields"]["color"] = [0.2, 0.35, 0.15]
+
+SIX = dict(TRUCK, name="SixWheelTruck", mass=4000, com=(0, 0.3, -0.6), boxCenter=(0, 1.15, -0.7),
+           boxSize=(2.3, 1.5, 7.6), rear=-2.2, extra=-3.6, torque=3800, maxspeed=55, brake=5500,
+           spring=50000, damper=6000, parts=six_parts,
+           curves=curves([(0, 1.0), (20, 0.9), (40, 0.45)], [(0, 0.9), (35, 0.85), (60, 0.45)],
+                         [(0, 0.8), (50, 0.75), (70, 0.4)], [(0, 0.7), (60, 0.6), (80, 0.3)]))
+
+JEEP_GREEN = (0.3, 0.4, 0.22)
+jeep_parts = [
+    box("Tub", (0, 0.85, -0.2), (1.7, 0.7, 3.4), JEEP_GREEN),
+    box("Hood", (0, 1.05, 1.25), (1.6, 0.35, 1.1), JEEP_GREEN),
+    box("Grille", (0, 0.9, 1.82), (1.4, 0.55, 0.06), (0.1, 0.1, 0.1)),
+    box("Windscreen", (0, 1.5, 0.65), (1.6, 0.6, 0.05), GLASS, rot=(-10, 0, 0)),
+    box("RollBarLeft", (-0.75, 1.6, -0.6), (0.08, 0.8, 0.08), (0.1, 0.1, 0.1)),
+    box("RollBarRight", (0.75, 1.6, -0.6), (0.08, 0.8, 0.08), (0.1, 0.1, 0.1)),
+    box("RollBarTop", (0, 2.0, -0.6), (1.58, 0.08, 0.08), (0.1, 0.1, 0.1)),
+    box("SeatFront", (-0.4, 1.25, 0.0), (0.5, 0.2, 0.5), (0.15, 0.12, 0.1)),
+    cyl("Spare", (0, 1.0, -2.0), 0.8, 0.3, TYRE, rot=(90, 0, 0)),
+]
+JEEP = dict(
+    name="Jeep", mass=1500, com=(0, 0.3, 0), boxCenter=(0, 0.95, 0), boxSize=(1.75, 0.9, 3.9),
+    track=1.6, front=1.35, rear=-1.3, mount=0.5, radius=0.42, travel=0.28, app=0.15, wheelMass=40,
+    tyreWidth=0.35, spring=30000, damper=3500, torque=1800, maxspeed=90, brake=3000, antiRoll=8000,
+    steer=35, highSteer=6, highSteerAt=80, drag=0.03, shiftRate=20, cabin=(-0.4, 1.55, 0.0),
+    curves=curves([(0, 1.0), (15, 0.9), (30, 0.4)], [(0, 0.9), (30, 0.85), (50, 0.4)],
+                  [(0, 0.8), (45, 0.75), (65, 0.4)], [(0, 0.7), (60, 0.65), (85, 0.35)],
+                  [(0, 0.6), (80, 0.55), (100, 0.3)]),
+    parts=jeep_parts)
+
+ATV_ORANGE = (0.85, 0.45, 0.05)
+atv_parts = [
+    box("Frame", (0, 0.6, 0), (0.8, 0.35, 1.7), STEEL),
+    box("FrontRack", (0, 0.95, 0.65), (1.0, 0.15, 0.55), ATV_ORANGE),
+    box("RearRack", (0, 0.95, -0.6), (1.0, 0.15, 0.6), ATV_ORANGE),
+    box("Seat", (0, 1.0, -0.05), (0.45, 0.2, 0.8), (0.1, 0.1, 0.1)),
+    box("Tank", (0, 1.0, 0.35), (0.5, 0.25, 0.35), ATV_ORANGE),
+    box("HandlebarStem", (0, 1.15, 0.5), (0.06, 0.35, 0.06), STEEL),
+]
+ATV = dict(
+    name="ATV", mass=520, com=(0, 0.25, 0), boxCenter=(0, 0.75, 0), boxSize=(1.0, 0.6, 1.9),
+    track=1.0, front=0.65, rear=-0.6, mount=0.35, radius=0.3, travel=0.18, app=0.1, wheelMass=15,
+    tyreWidth=0.28, spring=15000, damper=1400, torque=560, maxspeed=70, brake=900, antiRoll=2500,
+    steer=32, highSteer=8, highSteerAt=60, drag=0.03, shiftRate=15, cabin=(0, 1.5, -0.1),
+    curves=curves([(0, 1.0), (12, 0.8), (20, 0.35), (40, 0.3)], [(0, 0.9), (35, 0.85), (60, 0.4)],
+                  [(0, 0.8), (50, 0.75), (70, 0.4)], [(0, 0.7), (60, 0.6), (80, 0.3)]),
+    parts=atv_parts)
+
+for v in (TRUCK, SIX, JEEP, ATV):
+    t = vehicle(v)
+    if v is ATV:
+        # The handlebar turns with the front-left wheel, half as far.
+        t["children"][0]["children"].append({
+            "name": "Handlebar", "position": [0, 1.35, 0.5],
+            "components": [{"type": "ATVDireksiyon", "fields": {"myWh": "FLW"}}],
+            "children": [box("Bar", (0, 0, 0), (0.8, 0.05, 0.05), (0.1, 0.1, 0.1))]})
+    with open(os.path.join(ROOT, v["name"] + ".template.json"), "w") as f:
+        json.dump(t, f, indent=1)
+        f.write("\n")
