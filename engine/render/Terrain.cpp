@@ -55,13 +55,11 @@ void Terrain::Describe(TypeBuilder<Terrain>& t) {
 
 void Terrain::Awake() {
   if (!terrainData && !heightmap.path.empty()) {
-    if (auto image = Texture2D::Load(ContentRootPath() + "/" + heightmap.path)) {
-      auto d = std::make_shared<TerrainData>();
-      d->width = image->width(), d->depth = image->height(), d->sizeX = size.x, d->sizeZ = size.z;
-      d->heights.resize(size_t(d->width) * d->depth);
-      for (size_t i = 0; i < d->heights.size(); ++i) d->heights[i] = image->pixels()[i * 4] / 255.0f * size.y;
-      terrainData = d;
-    }
+    auto d = std::make_shared<TerrainData>();
+    d->heights = Texture2D::LoadGrey(ContentRootPath() + "/" + heightmap.path, &d->width, &d->depth);
+    d->sizeX = size.x, d->sizeZ = size.z;
+    for (float& h : d->heights) h *= size.y;
+    if (d->Valid()) terrainData = d;
   }
   ShareWithCollider();
   if (!splatmap.path.empty()) {
