@@ -63,9 +63,10 @@ def write_terrain(name, height_fn, water_level):
             u, v = (i + 0.5) / SPLAT, (j + 0.5) / SPLAT
             h = sample(u, v)
             e = 1.0 / SPLAT
+            # Metres up per metre across, on the levels' 500 × 40 × 500 m terrains.
             slope = math.hypot(sample(min(u + e, 1), v) - sample(max(u - e, 0), v),
-                               sample(u, min(v + e, 1)) - sample(u, max(v - e, 0))) * SPLAT
-            rock = smoothstep(0.6, 1.4, slope)
+                               sample(u, min(v + e, 1)) - sample(u, max(v - e, 0))) / (2 * e) * 40 / 500
+            rock = smoothstep(0.3, 0.6, slope)
             mud = (1 - rock) * (1 - smoothstep(water_level, water_level + 0.06, h)) if water_level else 0.0
             track = (1 - rock - mud) * smoothstep(0.03, 0.0, abs(u - 0.3 - 0.05 * math.sin(v * 8))) * 0.9
             grass = max(0.0, 1 - rock - mud - track)
