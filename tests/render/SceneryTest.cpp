@@ -48,6 +48,7 @@ class Scenery : public GlTest {
   Light* MakeSun(Vector3 direction, float intensity = 1) {
     Light* light = GameObject::Create("Sun")->AddComponent<Light>();
     light->intensity = intensity;
+    light->color = Color::white();
     light->transform()->SetRotation(Quaternion::LookRotation(direction));
     return light;
   }
@@ -63,6 +64,26 @@ TEST_F(Scenery, TerrainLayerColourShowsWhereItsWeightIsOne) {
   PaintLeft(terrain, {0.5f, 0.5f});
   Draw();
   EXPECT_TRUE(ColorNear(At(kWidth / 4, kHeight / 2), Color(0.5f, 0.5f, 0), 4));
+}
+
+TEST_F(Scenery, MaterialTypeDecidesTheTerrainsHighlight) {
+  MakeDownCamera(10);
+  RenderSettings::ambientLight = Color::black();
+  Light* sun = MakeSun(Vector3::down());
+  sun->transform()->SetRotation(Quaternion::Euler(90, 0, 0));  // straight down: the highlight at the centre
+  Terrain* terrain = MakeTerrain(40);
+  terrain->layerColors = {Color(0.4f, 0.4f, 0.4f), Color(0.4f, 0.4f, 0.4f)};
+  struct Case {
+    Terrain::MaterialType type;
+    float grey;
+  };
+  for (Case c : {Case{Terrain::MaterialType::BuiltInLegacyDiffuse, 0.4f},
+                 Case{Terrain::MaterialType::BuiltInLegacySpecular, 0.8f},
+                 Case{Terrain::MaterialType::BuiltInStandard, 0.55f}}) {
+    terrain->materialType = c.type;
+    Draw();
+    EXPECT_TRUE(ColorNear(Centre(), Color(c.grey, c.grey, c.grey), 6)) << "material type " << int(c.type);
+  }
 }
 
 TEST_F(Scenery, WeightsAtAWorldPointComeFromTheCellUnderIt) {
