@@ -62,6 +62,12 @@ class Terrain : public Component {
   // Call after editing terrainData's heights (or replacing it); the collider on the object follows.
   void HeightsChanged();
 
+  // The first enabled terrain of the scene; null when there is none.
+  static Terrain* activeTerrain() {
+    const auto& all = Registry<Terrain>::items();
+    return all.empty() ? nullptr : all.front();
+  }
+
   void Awake() override;
   void Start() override;
   void OnEnable() override { Registry<Terrain>::Add(this); }

@@ -88,7 +88,9 @@ TEST_F(Scenery, MaterialTypeDecidesTheTerrainsHighlight) {
 
 TEST_F(Scenery, WeightsAtAWorldPointComeFromTheCellUnderIt) {
   GameObject::Create("Camera")->AddComponent<Camera>();
+  EXPECT_EQ(Terrain::activeTerrain(), nullptr);
   Terrain* terrain = MakeTerrain(40);  // spans −20..20 on both axes
+  EXPECT_EQ(Terrain::activeTerrain(), terrain);
   struct Case {
     Vector3 point;
     float red, green;
