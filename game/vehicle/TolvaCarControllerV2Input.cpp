@@ -140,9 +140,14 @@ void TolvaCarControllerV2::PressControl(int index, bool on) {
 
 void TolvaCarControllerV2::HeldKeysPressControls() {
   float v = Input::GetAxisRaw("Vertical"), h = Input::GetAxisRaw("Horizontal");
-  const bool held[6] = {v > kAxisPress, v < -kAxisPress, h<-kAxisPress, h> kAxisPress,
-                        Input::GetButton("Jump"),
-                        Input::GetButton("Fire2") || Input::GetKey(KeyCode::LeftShift)};
+  const bool held[6] = {
+      v > kAxisPress,                                                  // accelerator
+      -v > kAxisPress,                                                 // brake
+      -h > kAxisPress,                                                 // left
+      h > kAxisPress,                                                  // right
+      Input::GetButton("Jump"),                                        // handbrake
+      Input::GetButton("Fire2") || Input::GetKey(KeyCode::LeftShift),  // boost
+  };
   // Only the changes: a finger on the same control keeps its own press.
   for (int i = 0; i < 6; ++i) {
     if (held[i] == keyHeld_[i]) continue;

@@ -21,11 +21,17 @@ struct ScriptedAxes : engine::EngineSystem {
   float vertical = 0, horizontal = 0;
   std::vector<engine::KeyCode> keys;
   std::vector<engine::Touch> touches;
+  engine::GamepadState gamepad;
+  bool hasSensor = false;
+  engine::Vector3 acceleration;
   void BeginFrame() override {
     engine::InputRecord r;
     r.axes = {{"Horizontal", horizontal}, {"Vertical", vertical}};
     r.keys = keys;
     r.touches = touches;
+    r.gamepad = gamepad;
+    r.hasSensor = hasSensor;
+    r.acceleration = acceleration;
     engine::Input::Apply(r, 1.0f / 60.0f);
     std::erase_if(touches, [](const engine::Touch& t) {
       return t.phase == engine::TouchPhase::Ended || t.phase == engine::TouchPhase::Canceled;
