@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
+#include "engine/ui/RectTransform.h"
 #include "game/flow/GameKeys.h"
 #include "game/flow/PauseResumeMenu.h"
 
@@ -53,6 +54,8 @@ void TolvaCarControllerV2::Start() {
   boostUI = ControlNamed<TolvaUIController>("BoostP");
   if (!gasPedalUI || !brakePedalUI || !leftArrowUI || !rightArrowUI || !handbrakeUI || !boostUI) return;
   defbrakePedalPosition = brakePedalUI->transform()->localPosition();
+  if (auto* rt = brakePedalUI->GetComponent<RectTransform>())
+    brakeAnchorMin_ = rt->anchorMin, brakeAnchorMax_ = rt->anchorMax;
   mobileController = true;
   GameObject* pad = GameObject::Create("TouchPad");
   myPadO = pad;

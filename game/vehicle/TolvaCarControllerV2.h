@@ -192,6 +192,7 @@ class TolvaCarControllerV2 : public engine::Component {
   bool mobileHandbrake = false;
   std::shared_ptr<engine::Texture2D> steeringWheelImage_;
   bool keyHeld_[6] = {};
+  engine::Vector2 brakeAnchorMin_, brakeAnchorMax_;
 
   std::vector<engine::WheelCollider*> Extras() const;
   void AlignWheelModels();

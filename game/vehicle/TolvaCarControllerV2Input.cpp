@@ -6,6 +6,7 @@
 #include "engine/core/Application.h"
 #include "engine/input/Input.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/RectTransform.h"
 #include "game/vehicle/TolvaCarControllerV2.h"
 
 using namespace engine;
@@ -22,13 +23,13 @@ float InputOf(const Ref<TolvaUIController>& c) { return c ? c->input : 0.0f; }
 
 std::string Whole(float v) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.0f", v);
+  std::snprintf(buf, sizeof buf, "%.0f", std::round(v) + 0.0f);  // + 0 turns -0 into 0
   return buf;
 }
 
 std::string Decimal(float v) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.2f", v);
+  std::snprintf(buf, sizeof buf, "%.2f", std::round(v * 100) / 100 + 0.0f);
   return buf;
 }
 
@@ -181,17 +182,32 @@ void TolvaCarControllerV2::OnGUI() {
     ShowControl(hand, true);
     if (canvasKind) ShowControl(brakeP, true);
     if (brakeP) {
-      if (canvasKind)
+      if (canvasKind) {
         brakeP->transform()->SetLocalPosition(defbrakePedalPosition);
-      else
+        if (auto* rt = brakeP->GetComponent<RectTransform>())
+          rt->anchorMin = brakeAnchorMin_, rt->anchorMax = brakeAnchorMax_;
+      } else {
         brakeP->transform()->SetPosition(defbrakePedalPosition);
+      }
     }
   }
   if (useAccelerometerForSteer && mobileController) {
     ShowControl(left, false);
     ShowControl(right, false);
     ShowControl(hand, true);
-    if (brakeP && left) brakeP->transform()->SetPosition(left->transform()->position());
+    if (brakeP && left) {
+      // A canvas element's position counts from its anchors, so it takes the button's anchors too.
+      auto* brakeRect = brakeP->GetComponent<RectTransform>();
+      auto* leftRect = left->GetComponent<RectTransform>();
+      if (canvasKind && brakeRect && leftRect &&
+          brakeP->transform()->parent() == left->transform()->parent()) {
+        brakeRect->anchorMin = leftRect->anchorMin;
+        brakeRect->anchorMax = leftRect->anchorMax;
+        brakeP->transform()->SetLocalPosition(left->transform()->localPosition());
+      } else {
+        brakeP->transform()->SetPosition(left->transform()->position());
+      }
+    }
     steeringWheelControl = false;
   }
   if (steeringWheelControl && mobileController) {

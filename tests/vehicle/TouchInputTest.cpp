@@ -2,9 +2,11 @@
 // wheel, the camera orbit by dragging, and keys and gamepad holding the on-screen controls.
 #include <cmath>
 #include <functional>
+#include <tuple>
 
 #include "engine/core/Application.h"
 #include "engine/core/Store.h"
+#include "engine/ui/RectTransform.h"
 #include "game/flow/GameKeys.h"
 #include "tests/vehicle/VehicleFixture.h"
 
@@ -19,6 +21,13 @@ class TouchInput : public VehicleWorld {
   TolvaCarControllerV2* car = nullptr;
 
   void SetUp() override {
+    // The arrows and the brake pedal in opposite bottom corners of the canvas.
+    for (auto [name, anchor, x] : {std::tuple{"LeftP", 0.0f, 120.0f}, {"BrakeP", 1.0f, -300.0f}}) {
+      GameObject* o = GameObject::Find(name);
+      auto* rt = o->AddComponent<RectTransform>();
+      rt->anchorMin = rt->anchorMax = {anchor, 0};
+      o->transform()->SetLocalPosition({x, 110, 0});
+    }
     car = Spawn("Truck");
     ASSERT_NE(car, nullptr);
     Seconds(0.5f);
@@ -291,4 +300,62 @@ TEST_F(TouchInput, HeldKeysAndGamepadPressTheOnScreenControls) {
   car->gasPedalUI->OnPointerDown({});
   Seconds(0.5f);
   EXPECT_TRUE(car->gasPedalUI->pressing) << "keys at rest leave a finger's press alone";
+}
+
+TEST_F(TouchInput, EachSteeringMethodShowsItsControls) {
+  GameObject* left = GameObject::Find("LeftP");
+  GameObject* right = GameObject::Find("RightP");
+  GameObject* brake = GameObject::Find("BrakeP");
+  auto* brakeRect = brake->GetComponent<RectTransform>();
+  struct Case {
+    int method;
+    bool arrows, brakeOnTheLeft;
+  };
+  const Case cases[] = {{0, false, true}, {1, false, false}, {2, true, false}, {0, false, true}};
+  for (const Case& c : cases) {
+    keys::SteerMethod.Set(c.method);
+    car->checkSteer();
+    engine.RunFrames(1);
+    EXPECT_EQ(left->activeSelf(), c.arrows) << c.method;
+    EXPECT_EQ(right->activeSelf(), c.arrows) << c.method;
+    EXPECT_TRUE(brake->activeSelf()) << c.method;
+    EXPECT_EQ(brakeRect->anchorMin, Vector2(c.brakeOnTheLeft ? 0.0f : 1.0f, 0)) << c.method;
+    EXPECT_EQ(brake->transform()->localPosition().x, c.brakeOnTheLeft ? 120 : -300) << c.method;
+    EXPECT_EQ(car->steeringWheelControl, c.method == 1) << c.method;
+  }
+}
+
+// The in-level canvas as the levels use it: its controls take the pointer and the keys.
+TEST_F(VehicleWorld, InLevelCanvasControlsDriveTheVehicle) {
+  for (const char* name :
+       {"GasP", "BrakeP", "LeftP", "RightP", "handBP", "BoostP", "FillCamObj", "GameCanvas"})
+    Destroy(GameObject::Find(name));
+  engine.RunFrames(1);
+  ASSERT_NE(Instantiate(TemplateRef{"GameCanvas", ContentDir()}, {}, Quaternion::identity()), nullptr);
+  TolvaCarControllerV2* car = Spawn("Truck");
+  Seconds(0.5f);
+  ASSERT_NE(car->gasPedalUI, nullptr);
+  ASSERT_NE(car->filtheBlank, nullptr);
+
+  for (const char* name : {"GasP", "BrakeP", "handBP", "BoostP"}) {
+    GameObject* control = GameObject::Find(name);
+    ScreenRect r = LayoutOf(control).rect;
+    Vector2 centre(r.x + r.width / 2, r.y + r.height / 2);
+    EXPECT_EQ(EventSystem::HandlerAt(centre), control) << name << " takes the pointer";
+  }
+  GameObject* gas = car->gasPedalUI->gameObject();
+  ScreenRect r = LayoutOf(gas).rect;
+  EventSystem::PointerDown(0, {r.x + r.width / 2, r.y + r.height / 2});
+  Seconds(2);
+  EXPECT_TRUE(car->gasPedalUI->pressing);
+  EXPECT_GT(car->speed, 5) << "the pressed pedal drives";
+  EventSystem::PointerUp(0, {r.x + r.width / 2, r.y + r.height / 2});
+  engine.RunFrames(1);
+  EXPECT_FALSE(car->gasPedalUI->pressing);
+
+  axes.keys = {KeyCode::W};
+  float before = car->transform()->position().z;
+  Seconds(2);
+  EXPECT_GT(car->transform()->position().z, before + 5) << "a held W drives";
+  EventSystem::Reset();
 }
