@@ -1,0 +1,225 @@
+#!/usr/bin/env python3
+"""Writes the sandbox driving level (content/scenes/Forest.scene.json): a 250 m height field with a flat
+yard, a 20 degree slope up to a plateau, a mud patch, a shallow river with water, trees and rocks, sky and
+fog, every vehicle template under the vehicle container and the in-level canvas.
+
+World layout (metres, Y up): the yard is flat at height 0 around the start point; the straight test
+run goes along +X at z = START_Z; the slope rises along +Z from SLOPE_Z; the river runs along X at
+RIVER_Z; the mud patch lies in the yard south of the run. Run it after changing the layout and commit
+what it writes."""
+import json
+import math
+import os
+import random
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "scenes")
+SCENE = "Forest"
+VEHICLES = ["Truck", "SixWheelTruck", "Jeep", "ATV"]  # child i is state i's vehicle and free vehicle i
+
+SIZE, SAMPLES = 400.0, 161  # 2.5 m between samples; the fastest vehicle needs ~320 m to reach its top speed
+HALF = SIZE / 2
+START = (-184.0, 10.0)  # x, z of the start point; vehicles face +X
+SLOPE_Z, SLOPE_DEG, SLOPE_LEN = 40.0, 20.0, 36.0  # the slope's foot, angle and horizontal length
+SLOPE_HALF_WIDTH = 180.0  # a clean 20 degree face for |x| below this; rougher hills beyond
+RIVER_Z, RIVER_WIDTH, RIVER_DEPTH = -52.0, 14.0, 0.9
+WATER_LEVEL = -0.35
+MUD = (20.0, 65.0, -30.0, -6.0)  # x0, x1, z0, z1
+RISE = math.tan(math.radians(SLOPE_DEG)) * SLOPE_LEN
+
+
+def smoothstep(e0, e1, x):
+    t = min(max((x - e0) / (e1 - e0), 0.0), 1.0)
+    return t * t * (3 - 2 * t)
+
+
+def noise(x, z, scale, seed):
+    """Smooth value noise from a few sines: enough to break up flat hills."""
+    s = seed * 1.7
+    return (math.sin(x / scale + s) * math.cos(z / scale * 1.3 - s) + 0.5 * math.sin((x + z) / (scale * 0.6) + 2 * s)
+            ) / 1.5
+
+
+def slope_height(z):
+    # A ramp with a rounded foot and top (3 m each), exactly SLOPE_DEG in between.
+    r = 3.0
+    k = math.tan(math.radians(SLOPE_DEG))
+    if z <= SLOPE_Z - r:
+        return 0.0
+    if z < SLOPE_Z + r:
+        return k * (z - SLOPE_Z + r) ** 2 / (4 * r)
+    top = SLOPE_Z + SLOPE_LEN
+    if z <= top - r:
+        return k * (z - SLOPE_Z)
+    if z < top + r:
+        return RISE - k * (top + r - z) ** 2 / (4 * r)
+    return RISE
+
+
+def height(x, z):
+    h = slope_height(z)
+    # Beyond the clean face the slope is part of rougher hills.
+    side = smoothstep(SLOPE_HALF_WIDTH, SLOPE_HALF_WIDTH + 25, abs(x))
+    if z > SLOPE_Z - 10:
+        h += side * 4.0 * (1 + noise(x, z, 9, 1)) * smoothstep(SLOPE_Z - 10, SLOPE_Z + 5, z)
+    # The plateau rolls gently and rises towards the far edge.
+    h += smoothstep(SLOPE_Z + SLOPE_LEN + 5, HALF, z) * (1.5 * noise(x, z, 14, 2) + 6 * smoothstep(170, HALF, z))
+    # Hills close the field off to the east, west and south.
+    edge = max(smoothstep(HALF - 7, HALF, abs(x)), smoothstep(-150, -HALF, z))
+    h += edge * (10 + 4 * noise(x, z, 8, 3))
+    # Low swells south of the river.
+    h += smoothstep(RIVER_Z - 12, RIVER_Z - 25, z) * 0.8 * (1 + noise(x, z, 11, 4))
+    # The river bed: a smooth trough along X.
+    d = abs(z - RIVER_Z) / (RIVER_WIDTH / 2)
+    if d < 1.6:
+        h -= RIVER_DEPTH * max(0.0, 1 - d * d / 1.6 ** 2) ** 1.5 * 1.25
+    return h
+
+
+def mud_weight(x, z):
+    x0, x1, z0, z1 = MUD
+    inside = min(x - x0, x1 - x, z - z0, z1 - z)
+    return max(0.0, min(1.0, inside / 4 + 0.25 * noise(x, z, 4, 5)))
+
+
+def obj(name, pos=(0, 0, 0), comps=(), children=(), rot=(0, 0, 0), scale=(1, 1, 1), **extra):
+    o = {"name": name, "position": [round(v, 3) for v in pos], "rotation": [round(v, 2) for v in rot],
+         "scale": [round(v, 3) for v in scale], "components": list(comps), "children": list(children)}
+    o.update(extra)
+    return o
+
+
+def mesh(primitive, color, shader="Standard"):
+    return [{"type": "MeshFilter", "fields": {"primitive": primitive}},
+            {"type": "MeshRenderer", "fields": {"color": list(color), "shader": shader}}]
+
+
+def in_drive_area(x, z):
+    """Where trees and rocks must not stand: the yard, the run, the slope face and the river."""
+    if abs(x) < HALF - 10 and -40 < z < SLOPE_Z + 4:
+        return True
+    if abs(x) < SLOPE_HALF_WIDTH + 8 and SLOPE_Z - 4 < z < SLOPE_Z + SLOPE_LEN + 10:
+        return True
+    return abs(z - RIVER_Z) < RIVER_WIDTH / 2 + 2
+
+
+LEAVES = [(0.13, 0.3, 0.12), (0.17, 0.34, 0.13), (0.1, 0.25, 0.1)]
+TRUNK = (0.3, 0.2, 0.12)
+ROCK = [(0.45, 0.44, 0.42), (0.38, 0.37, 0.36)]
+
+
+def tree(i, x, z, rng):
+    s = rng.uniform(0.8, 1.5)
+    y = height(x, z)
+    leaves = LEAVES[rng.randrange(len(LEAVES))]
+    # A pine: a trunk and two stacked cones; the cones' base sits at y = -0.5 of their unit height.
+    return obj("Tree%d" % i, (x, y - 0.2, z), rot=(0, rng.uniform(0, 360), 0), scale=(s, s, s),
+               comps=[{"type": "BoxCollider", "fields": {"center": [0, 2, 0], "size": [0.6, 4, 0.6]}}],
+               children=[obj("Trunk", (0, 1.5, 0), mesh("Cylinder", TRUNK), scale=(0.45, 1.5, 0.45)),
+                         obj("Lower", (0, 4.5, 0), mesh("Cone", leaves), scale=(4.2, 5.5, 4.2)),
+                         obj("Upper", (0, 7.5, 0), mesh("Cone", leaves), scale=(2.8, 4.0, 2.8))])
+
+
+def rock(i, x, z, rng):
+    s = rng.uniform(0.6, 2.2)
+    return obj("Rock%d" % i, (x, height(x, z) + s * 0.15, z),
+               mesh("Sphere", ROCK[i % 2]) + [{"type": "SphereCollider", "fields": {"radius": 0.5}}],
+               rot=(rng.uniform(-15, 15), rng.uniform(0, 360), rng.uniform(-15, 15)),
+               scale=(s * rng.uniform(1.0, 1.6), s * rng.uniform(0.5, 0.8), s * rng.uniform(0.9, 1.4)))
+
+
+def scatter(rng, count, make, margin=4):
+    out = []
+    tries = 0
+    while len(out) < count and tries < count * 50:
+        tries += 1
+        x, z = rng.uniform(-HALF + margin, HALF - margin), rng.uniform(-HALF + margin, HALF - margin)
+        if in_drive_area(x, z):
+            continue
+        out.append(make(len(out), x, z, rng))
+    return out
+
+
+def environment():
+    step = SIZE / (SAMPLES - 1)
+    heights, mud = [], []
+    for j in range(SAMPLES):
+        for i in range(SAMPLES):
+            x, z = -HALF + i * step, -HALF + j * step
+            heights.append(round(height(x, z), 3))
+            mud.append(round(mud_weight(x, z), 2))
+    rng = random.Random(7)
+    trees = scatter(rng, 600, tree)
+    # A few trees line the run and the river bank too, set back from the track.
+    for k in range(22):
+        x = -175 + k * 16 + rng.uniform(-3, 3)
+        trees.append(tree(len(trees), x, -38 - rng.uniform(0, 2), rng))
+    rocks = scatter(rng, 120, rock, margin=6)
+    # Boulders along the river banks and at the foot of the slope's sides.
+    for k in range(20):
+        x = rng.uniform(-185, 185)
+        bank = RIVER_Z + (RIVER_WIDTH / 2 + 1.5) * (1 if k % 2 else -1)
+        rocks.append(rock(len(rocks), x, bank + rng.uniform(-1, 1), rng))
+    return obj("Environment", active=False, id="env", children=[
+        obj("Sun", rot=(48, -35, 0), comps=[{"type": "Light", "fields": {
+            "color": [1.0, 0.94, 0.82], "intensity": 1.05}}]),
+        obj("Lighting", comps=[{"type": "SceneLighting", "fields": {
+            "fog": True, "fogMode": "Exponential", "fogDensity": 0.0045, "fogColor": [0.7, 0.76, 0.8],
+            "ambientLight": [0.42, 0.44, 0.48], "skyTopColor": [0.27, 0.47, 0.76],
+            "skyHorizonColor": [0.74, 0.8, 0.84], "groundColor": [0.32, 0.3, 0.25]}}]),
+        obj("Terrain", (-HALF, 0, -HALF), comps=[{"type": "SandboxTerrain", "fields": {
+            "size": SIZE, "samples": SAMPLES, "heights": heights, "mudWeights": mud,
+            "bedLevel": -0.3}}]),
+        # Water fills the river bed; the plane is 10 m square at unit scale.
+        obj("River", (0, WATER_LEVEL, RIVER_Z), mesh("Plane", (0.22, 0.36, 0.4, 0.72), "Water"),
+            scale=(SIZE / 10, 1, (RIVER_WIDTH + 2) / 10)),
+        obj("Trees", children=trees),
+        # Invisible walls at the field's edge keep a runaway vehicle on the ground.
+        obj("Bounds", children=[obj("Wall%d" % k, p, comps=[{"type": "BoxCollider", "fields": {"size": list(sz)}}])
+                                for k, (p, sz) in enumerate([((0, 15, HALF + 1), (SIZE + 4, 60, 2)),
+                                                             ((0, 15, -HALF - 1), (SIZE + 4, 60, 2)),
+                                                             ((HALF + 1, 15, 0), (2, 60, SIZE + 4)),
+                                                             ((-HALF - 1, 15, 0), (2, 60, SIZE + 4))])]),
+        obj("Rocks", children=rocks),
+    ])
+
+
+def vehicle(name):
+    return {"template": name, "name": name, "active": False,
+            "position": [START[0], 0.6, START[1]], "rotation": [0, 90, 0]}
+
+
+def scene():
+    states = [obj("State%d" % i, active=False) for i in range(len(VEHICLES))]
+    knob = [obj(n) for n in ("Knob", "HighMark", "NormalMark", "ReverseMark")]
+    return {"objects": [
+        {"template": "GameCanvas", "overrides": {
+            "SelectStateAndCar.States": {"ref": "states"}, "SelectStateAndCar.vehicles": {"ref": "vehicles"},
+            "SelectStateAndCar.MaxState": len(VEHICLES) - 1}},
+        obj("States", id="states", children=states),
+        {"name": "Vehicles", "id": "vehicles", "children": [vehicle(v) for v in VEHICLES]},
+        environment(),
+        obj("City", comps=[{"type": "CityActivator", "fields": {"Environment": {"ref": "env"}}}]),
+        obj("Main Camera", (START[0] - 9, 4, START[1]), tag="MainCamera", comps=[
+            {"type": "Camera", "fields": {"fieldOfView": 55, "nearClipPlane": 0.3, "farClipPlane": 600}},
+            {"type": "AudioListener", "fields": {}},
+            {"type": "SmoothFollow", "fields": {"distance": 11, "height": 4.5, "heightDamping": 2,
+                                                "rotationDamping": 3}},
+            {"type": "FollowActiveVehicle", "fields": {}}]),
+        # What the vehicle controller's set-up looks up until the canvas and camera rig provide them.
+        obj("VehicleControls", children=[
+            *[obj(n, comps=[{"type": "TolvaUIController", "fields": {}}])
+              for n in ("GasP", "BrakeP", "LeftP", "RightP", "handBP", "BoostP")],
+            obj("FillCamObj"),
+            obj("CamObject", tag="CamObject"),
+            obj("CamInObject", tag="CamInObject"),
+        ]),
+        obj("DriveMode", id="drivemode", children=knob, comps=[
+            {"type": "GearShifter", "fields": {}},
+            {"type": "DriveModeKeys", "fields": {"shifter": {"ref": "drivemode"}}}]),
+    ]}
+
+
+if __name__ == "__main__":
+    with open(os.path.join(ROOT, SCENE + ".scene.json"), "w") as f:
+        json.dump(scene(), f, separators=(",", ":"))
+        f.write("\n")
