@@ -3,10 +3,10 @@
 yard, a 20 degree slope up to a plateau, a mud patch, a shallow river with water, trees and rocks, sky and
 fog, every vehicle template under the vehicle container and the in-level canvas.
 
-World layout (metres, Y up): the yard is flat at height 0 around the start point; the straight test
-run goes along +X at z = START_Z; the slope rises along +Z from SLOPE_Z; the river runs along X at
-RIVER_Z; the mud patch lies in the yard south of the run. Run it after changing the layout and commit
-what it writes."""
+World layout (metres, Y up): the run, a flat straight of ~385 m, goes along +Z at x = START_X from the
+start point near the south edge; the 20 degree slope rises across the whole field at its north end, up
+to the plateau; the river runs along Z east of the run; the mud patch lies between them. Run it after
+changing the layout and commit what it writes."""
 import json
 import math
 import os
@@ -14,16 +14,17 @@ import random
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "scenes")
 SCENE = "Forest"
-VEHICLES = ["Truck", "SixWheelTruck", "Jeep", "ATV"]  # child i is state i's vehicle and free vehicle i
+VEHICLES = ["Truck", "SixWheelTruck", "Jeep", "ATV"]  # child i is free vehicle i and career state i's vehicle
+STATES = 9  # the career list has nine levels in this scene; the states past the templates drive the truck
 
-SIZE, SAMPLES = 400.0, 161  # 2.5 m between samples; the fastest vehicle needs ~320 m to reach its top speed
-HALF = SIZE / 2
-START = (-184.0, 10.0)  # x, z of the start point; vehicles face +X
-SLOPE_Z, SLOPE_DEG, SLOPE_LEN = 40.0, 20.0, 36.0  # the slope's foot, angle and horizontal length
-SLOPE_HALF_WIDTH = 180.0  # a clean 20 degree face for |x| below this; rougher hills beyond
-RIVER_Z, RIVER_WIDTH, RIVER_DEPTH = -52.0, 14.0, 0.9
+SIZE, SAMPLES = 480.0, 193  # 2.5 m between samples; the fastest vehicle needs ~375 m to reach its top speed
+HALF = SIZE / 2              # and brake, so the run is long and the field wider than a usual level
+START = (-40.0, -225.0)  # x, z of the start point; vehicles face +Z
+SLOPE_Z, SLOPE_DEG, SLOPE_LEN = 160.0, 20.0, 36.0  # the slope's foot, angle and horizontal length
+RIVER_X, RIVER_WIDTH, RIVER_DEPTH = 70.0, 14.0, 0.9
 WATER_LEVEL = -0.35
-MUD = (20.0, 65.0, -30.0, -6.0)  # x0, x1, z0, z1
+MUD = (-15.0, 25.0, -120.0, -70.0)  # x0, x1, z0, z1
+FLAT = (-100.0, 60.0)  # x range of the yard kept flat (besides the river bed)
 RISE = math.tan(math.radians(SLOPE_DEG)) * SLOPE_LEN
 
 
@@ -57,21 +58,20 @@ def slope_height(z):
 
 def height(x, z):
     h = slope_height(z)
-    # Beyond the clean face the slope is part of rougher hills.
-    side = smoothstep(SLOPE_HALF_WIDTH, SLOPE_HALF_WIDTH + 25, abs(x))
-    if z > SLOPE_Z - 10:
-        h += side * 4.0 * (1 + noise(x, z, 9, 1)) * smoothstep(SLOPE_Z - 10, SLOPE_Z + 5, z)
+    top = SLOPE_Z + SLOPE_LEN
     # The plateau rolls gently and rises towards the far edge.
-    h += smoothstep(SLOPE_Z + SLOPE_LEN + 5, HALF, z) * (1.5 * noise(x, z, 14, 2) + 6 * smoothstep(170, HALF, z))
-    # Hills close the field off to the east, west and south.
-    edge = max(smoothstep(HALF - 7, HALF, abs(x)), smoothstep(-150, -HALF, z))
+    h += smoothstep(top + 4, top + 20, z) * (1.2 * (1 + noise(x, z, 14, 2)) + 8 * smoothstep(HALF - 18, HALF, z))
+    # Low swells either side of the yard, before the slope.
+    side = max(smoothstep(FLAT[0], FLAT[0] - 20, x), smoothstep(RIVER_X + 10, RIVER_X + 30, x))
+    h += side * smoothstep(SLOPE_Z, SLOPE_Z - 10, z) * 1.6 * (1 + noise(x, z, 12, 4))
+    # Hills close the field off at the sides and behind the start.
+    edge = max(smoothstep(HALF - 7, HALF, abs(x)), smoothstep(-HALF + 5, -HALF, z))
     h += edge * (10 + 4 * noise(x, z, 8, 3))
-    # Low swells south of the river.
-    h += smoothstep(RIVER_Z - 12, RIVER_Z - 25, z) * 0.8 * (1 + noise(x, z, 11, 4))
-    # The river bed: a smooth trough along X.
-    d = abs(z - RIVER_Z) / (RIVER_WIDTH / 2)
+    # The river bed: a smooth trough along Z that springs from the slope's foot.
+    d = abs(x - RIVER_X) / (RIVER_WIDTH / 2)
     if d < 1.6:
-        h -= RIVER_DEPTH * max(0.0, 1 - d * d / 1.6 ** 2) ** 1.5 * 1.25
+        depth = RIVER_DEPTH * smoothstep(SLOPE_Z - 5, SLOPE_Z - 30, z)
+        h -= depth * max(0.0, 1 - d * d / 1.6 ** 2) ** 1.5 * 1.25
     return h
 
 
@@ -94,12 +94,12 @@ def mesh(primitive, color, shader="Standard"):
 
 
 def in_drive_area(x, z):
-    """Where trees and rocks must not stand: the yard, the run, the slope face and the river."""
-    if abs(x) < HALF - 10 and -40 < z < SLOPE_Z + 4:
+    """Where trees and rocks must not stand: the yard with the run, the slope face and the river."""
+    if FLAT[0] - 5 < x < FLAT[1] + 2 and z < SLOPE_Z + 4:
         return True
-    if abs(x) < SLOPE_HALF_WIDTH + 8 and SLOPE_Z - 4 < z < SLOPE_Z + SLOPE_LEN + 10:
+    if SLOPE_Z - 4 < z < SLOPE_Z + SLOPE_LEN + 10:
         return True
-    return abs(z - RIVER_Z) < RIVER_WIDTH / 2 + 2
+    return abs(x - RIVER_X) < RIVER_WIDTH / 2 + 2 and z < SLOPE_Z
 
 
 LEAVES = [(0.13, 0.3, 0.12), (0.17, 0.34, 0.13), (0.1, 0.25, 0.1)]
@@ -127,6 +127,27 @@ def rock(i, x, z, rng):
                scale=(s * rng.uniform(1.0, 1.6), s * rng.uniform(0.5, 0.8), s * rng.uniform(0.9, 1.4)))
 
 
+BUSH = [(0.2, 0.33, 0.12), (0.26, 0.36, 0.14), (0.3, 0.33, 0.16)]
+
+
+def bush(i, x, z, rng):
+    # Low shrubs and grass clumps in the yard: no colliders, they are what a truck drives over.
+    s = rng.uniform(0.5, 1.4)
+    return obj("Bush%d" % i, (x, height(x, z) + s * 0.12, z), mesh("Sphere", BUSH[i % 3]), rot=(0, rng.uniform(0, 360), 0),
+               scale=(s * 1.6, s * 0.7, s * 1.3))
+
+
+def yard_bushes(rng, count):
+    out = []
+    while len(out) < count:
+        x, z = rng.uniform(FLAT[0] + 2, FLAT[1]), rng.uniform(-HALF + 8, SLOPE_Z - 6)
+        x0, x1, z0, z1 = MUD
+        if abs(x - START[0]) < 8 or (x0 - 3 < x < x1 + 3 and z0 - 3 < z < z1 + 3) or abs(x - RIVER_X) < 10:
+            continue
+        out.append(bush(len(out), x, z, rng))
+    return out
+
+
 def scatter(rng, count, make, margin=4):
     out = []
     tries = 0
@@ -148,30 +169,32 @@ def environment():
             heights.append(round(height(x, z), 3))
             mud.append(round(mud_weight(x, z), 2))
     rng = random.Random(7)
-    trees = scatter(rng, 600, tree)
+    trees = scatter(rng, 800, tree)
     # A few trees line the run and the river bank too, set back from the track.
-    for k in range(22):
-        x = -175 + k * 16 + rng.uniform(-3, 3)
-        trees.append(tree(len(trees), x, -38 - rng.uniform(0, 2), rng))
-    rocks = scatter(rng, 120, rock, margin=6)
+    for k in range(24):
+        z = -215 + k * 15 + rng.uniform(-3, 3)
+        trees.append(tree(len(trees), FLAT[0] - 3 - rng.uniform(0, 4), z, rng))
+        if k % 2 and not MUD[2] - 10 < z < MUD[3] + 10:
+            trees.append(tree(len(trees), 42 + rng.uniform(0, 12), z, rng))
+    rocks = scatter(rng, 140, rock, margin=6)
     # Boulders along the river banks and at the foot of the slope's sides.
-    for k in range(20):
-        x = rng.uniform(-185, 185)
-        bank = RIVER_Z + (RIVER_WIDTH / 2 + 1.5) * (1 if k % 2 else -1)
-        rocks.append(rock(len(rocks), x, bank + rng.uniform(-1, 1), rng))
+    for k in range(24):
+        z = rng.uniform(-HALF + 10, SLOPE_Z - 10)
+        bank = RIVER_X + (RIVER_WIDTH / 2 + 1.5) * (1 if k % 2 else -1)
+        rocks.append(rock(len(rocks), bank + rng.uniform(-1, 1), z, rng))
     return obj("Environment", active=False, id="env", children=[
         obj("Sun", rot=(48, -35, 0), comps=[{"type": "Light", "fields": {
             "color": [1.0, 0.94, 0.82], "intensity": 1.05}}]),
         obj("Lighting", comps=[{"type": "SceneLighting", "fields": {
-            "fog": True, "fogMode": "Exponential", "fogDensity": 0.0045, "fogColor": [0.7, 0.76, 0.8],
+            "fog": True, "fogMode": "Exponential", "fogDensity": 0.003, "fogColor": [0.7, 0.76, 0.8],
             "ambientLight": [0.42, 0.44, 0.48], "skyTopColor": [0.27, 0.47, 0.76],
             "skyHorizonColor": [0.74, 0.8, 0.84], "groundColor": [0.32, 0.3, 0.25]}}]),
         obj("Terrain", (-HALF, 0, -HALF), comps=[{"type": "SandboxTerrain", "fields": {
             "size": SIZE, "samples": SAMPLES, "heights": heights, "mudWeights": mud,
             "bedLevel": -0.3}}]),
         # Water fills the river bed; the plane is 10 m square at unit scale.
-        obj("River", (0, WATER_LEVEL, RIVER_Z), mesh("Plane", (0.22, 0.36, 0.4, 0.72), "Water"),
-            scale=(SIZE / 10, 1, (RIVER_WIDTH + 2) / 10)),
+        obj("River", (RIVER_X, WATER_LEVEL, (SLOPE_Z - 20 - HALF) / 2), mesh("Plane", (0.22, 0.36, 0.4, 0.72), "Water"),
+            scale=((RIVER_WIDTH + 2) / 10, 1, (SLOPE_Z - 20 + HALF) / 10)),
         obj("Trees", children=trees),
         # Invisible walls at the field's edge keep a runaway vehicle on the ground.
         obj("Bounds", children=[obj("Wall%d" % k, p, comps=[{"type": "BoxCollider", "fields": {"size": list(sz)}}])
@@ -180,26 +203,28 @@ def environment():
                                                              ((HALF + 1, 15, 0), (2, 60, SIZE + 4)),
                                                              ((-HALF - 1, 15, 0), (2, 60, SIZE + 4))])]),
         obj("Rocks", children=rocks),
+        obj("Bushes", children=yard_bushes(rng, 500)),
     ])
 
 
 def vehicle(name):
     return {"template": name, "name": name, "active": False,
-            "position": [START[0], 0.6, START[1]], "rotation": [0, 90, 0]}
+            "position": [START[0], 0.6, START[1]], "rotation": [0, 0, 0]}
 
 
 def scene():
-    states = [obj("State%d" % i, active=False) for i in range(len(VEHICLES))]
+    states = [obj("State%d" % i, active=False) for i in range(STATES)]
     knob = [obj(n) for n in ("Knob", "HighMark", "NormalMark", "ReverseMark")]
     return {"objects": [
         {"template": "GameCanvas", "overrides": {
             "SelectStateAndCar.States": {"ref": "states"}, "SelectStateAndCar.vehicles": {"ref": "vehicles"},
-            "SelectStateAndCar.MaxState": len(VEHICLES) - 1}},
+            "SelectStateAndCar.MaxState": STATES - 1}},
         obj("States", id="states", children=states),
-        {"name": "Vehicles", "id": "vehicles", "children": [vehicle(v) for v in VEHICLES]},
+        {"name": "Vehicles", "id": "vehicles",
+         "children": [vehicle(v) for v in VEHICLES + ["Truck"] * (STATES - len(VEHICLES))]},
         environment(),
         obj("City", comps=[{"type": "CityActivator", "fields": {"Environment": {"ref": "env"}}}]),
-        obj("Main Camera", (START[0] - 9, 4, START[1]), tag="MainCamera", comps=[
+        obj("Main Camera", (START[0], 4.5, START[1] - 11), tag="MainCamera", comps=[
             {"type": "Camera", "fields": {"fieldOfView": 55, "nearClipPlane": 0.3, "farClipPlane": 600}},
             {"type": "AudioListener", "fields": {}},
             {"type": "SmoothFollow", "fields": {"distance": 11, "height": 4.5, "heightDamping": 2,

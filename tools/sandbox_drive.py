@@ -18,7 +18,8 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 DRIVES = os.path.join(ROOT, "tests", "level", "drives")
 VEHICLES = ["Truck", "SixWheelTruck", "Jeep", "ATV"]
 MAX_REC = {}  # filled from the templates
-SECONDS = {"normal": 30, "coast": 60, "steer": 26, "reverse": 32, "slope": 28}
+SLOPE_Z = 160  # the slope's foot (tools/make_sandbox.py)
+SECONDS = {"normal": 30, "coast": 40, "steer": 26, "reverse": 30, "slope": 90}
 
 
 def read_max_rec():
@@ -107,13 +108,17 @@ def main():
         print("%-13s Steer: speed %.1f going into the full-lock S-bend; lowest up %.3f" % (
             name, before, min(r["upY"] for r in s)))
         r = run(a.game, car, "reverse")
-        back = between(r, 11, 23)
+        back = between(r, 13, 19)
         print("%-13s Reverse: top %.1f, mode %s; stopped at %.2f; lowest up %.3f" % (
             name, max(x["speed"] for x in back), back[-1]["mode"], r[-1]["speed"], min(x["upY"] for x in r)))
         h = run(a.game, car, "slope")
-        print("%-13s High: top %.1f, gear %s, mode %s; height %.1f m at %g s (plateau %.1f m); lowest up %.3f" % (
-            name, max(x["speed"] for x in h), " ".join(map(str, gears(h))), h[-1]["mode"], h[-1]["y"],
-            h[-1]["time"], 13.1, min(x["upY"] for x in h)))
+        flat = [x for x in h if x["z"] < SLOPE_Z - 5]
+        face = [x for x in h if SLOPE_Z <= x["z"] <= SLOPE_Z + 36]
+        top = next((x for x in h if x["y"] >= 13), None)
+        print("%-13s High: top %.1f on the flat, %.1f on the slope, gear %s; lowest up on the slope %.3f; %s" % (
+            name, max(x["speed"] for x in flat), max(x["speed"] for x in face) if face else 0,
+            " ".join(map(str, gears(h))), min(x["upY"] for x in face) if face else 1,
+            "on the plateau (%.1f m up) at %g s" % (top["y"], top["time"]) if top else "never reached the plateau"))
     return 0
 
 
