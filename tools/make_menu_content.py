@@ -385,10 +385,11 @@ DARK_BTN = (0.2, 0.19, 0.18, 1)
 
 def end_panel(name, title, stripe, buttons, sub):
     return obj(name, comps=DIM, active=False, children=[
-        obj("Panel", comps=[rect(size=(640, 520)), image((0.09, 0.085, 0.08, 1))], children=[
-            obj("Stripe", (0, 256), [rect(size=(640, 8)), image(stripe)]),
-            obj("Title", (0, 180), [rect(size=(600, 70)), text(title, 48, CREAM, True), shadow(3)]),
-            obj("Sub", (0, 120), [rect(size=(600, 40)), text(sub, 24, (0.85, 0.8, 0.7, 1))]),
+        # Taller than the pause menu, which eases in behind it.
+        obj("Panel", comps=[rect(size=(640, 600)), image((0.09, 0.085, 0.08, 1))], children=[
+            obj("Stripe", (0, 296), [rect(size=(640, 8)), image(stripe)]),
+            obj("Title", (0, 200), [rect(size=(600, 70)), text(title, 48, CREAM, True), shadow(3)]),
+            obj("Sub", (0, 135), [rect(size=(600, 40)), text(sub, 24, (0.85, 0.8, 0.7, 1))]),
             *buttons])])
 
 
@@ -433,7 +434,7 @@ def options_panel():
         "QuaButtons": [{"ref": "qb%d" % i} for i in range(4)], "Steerings": [{"ref": "steer%d" % i} for i in range(3)],
         "SteerSelector": {"ref": "selector"}}}
     return obj("OptionsPanel", comps=DIM + [menu], active=False, children=[
-        obj("Panel", comps=[rect(size=(900, 560)), image(PANEL)], children=[
+        obj("Panel", comps=[rect(size=(900, 560)), image(PANEL[:3] + (1,))], children=[  # over the pause menu
             obj("Stripe", (0, 276), [rect(size=(900, 8)), image(ORANGE)]),
             obj("Title", (0, 232), [rect(size=(600, 60)), text("OPTIONS", 40, CREAM, True), shadow(3)]),
             *rows,
