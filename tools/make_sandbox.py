@@ -75,10 +75,20 @@ def height(x, z):
     return h
 
 
-def mud_weight(x, z):
+# Ground layers, in the terrain's order: mud first (what the wheels' mud detection reads), then grass,
+# rock on steep ground, dirt on the river bed, the run's track and the worn slope.
+LAYERS = [(0.27, 0.2, 0.12), (0.33, 0.45, 0.2), (0.47, 0.44, 0.4), (0.5, 0.43, 0.32)]
+
+
+def layer_weights(x, z, h, steep):
     x0, x1, z0, z1 = MUD
-    inside = min(x - x0, x1 - x, z - z0, z1 - z)
-    return max(0.0, min(1.0, inside / 4 + 0.25 * noise(x, z, 4, 5)))
+    mud = max(0.0, min(1.0, min(x - x0, x1 - x, z - z0, z1 - z) / 4 + 0.25 * noise(x, z, 4, 5)))
+    rock = smoothstep(math.tan(math.radians(24)), math.tan(math.radians(34)), steep)
+    track = smoothstep(4.5, 1.5, abs(x - START[0])) * smoothstep(SLOPE_Z + SLOPE_LEN + 6, SLOPE_Z + SLOPE_LEN, z)
+    dirt = max(smoothstep(-0.1, -0.35, h), 0.85 * track * (0.85 + 0.15 * noise(x, z, 3, 6)),
+               0.3 * smoothstep(math.tan(math.radians(12)), math.tan(math.radians(19)), steep))
+    rest = max(0.0, 1 - mud - rock - dirt)
+    return [round(mud, 2), round(rest, 2), round(rock, 2), round(dirt, 2)]
 
 
 def obj(name, pos=(0, 0, 0), comps=(), children=(), rot=(0, 0, 0), scale=(1, 1, 1), **extra):
@@ -162,12 +172,15 @@ def scatter(rng, count, make, margin=4):
 
 def environment():
     step = SIZE / (SAMPLES - 1)
-    heights, mud = [], []
+    grid = [[height(-HALF + i * step, -HALF + j * step) for i in range(SAMPLES)] for j in range(SAMPLES)]
+    heights, weights = [], []
     for j in range(SAMPLES):
         for i in range(SAMPLES):
-            x, z = -HALF + i * step, -HALF + j * step
-            heights.append(round(height(x, z), 3))
-            mud.append(round(mud_weight(x, z), 2))
+            x, z, h = -HALF + i * step, -HALF + j * step, grid[j][i]
+            gx = (grid[j][min(i + 1, SAMPLES - 1)] - grid[j][max(i - 1, 0)]) / (2 * step)
+            gz = (grid[min(j + 1, SAMPLES - 1)][i] - grid[max(j - 1, 0)][i]) / (2 * step)
+            heights.append(round(h, 3))
+            weights += layer_weights(x, z, h, math.hypot(gx, gz))
     rng = random.Random(7)
     trees = scatter(rng, 800, tree)
     # A few trees line the run and the river bank too, set back from the track.
@@ -190,8 +203,8 @@ def environment():
             "ambientLight": [0.42, 0.44, 0.48], "skyTopColor": [0.27, 0.47, 0.76],
             "skyHorizonColor": [0.74, 0.8, 0.84], "groundColor": [0.32, 0.3, 0.25]}}]),
         obj("Terrain", (-HALF, 0, -HALF), comps=[{"type": "SandboxTerrain", "fields": {
-            "size": SIZE, "samples": SAMPLES, "heights": heights, "mudWeights": mud,
-            "bedLevel": -0.3}}]),
+            "size": SIZE, "samples": SAMPLES, "heights": heights, "layerColors": [list(c) for c in LAYERS],
+            "weights": weights}}]),
         # Water fills the river bed; the plane is 10 m square at unit scale.
         obj("River", (RIVER_X, WATER_LEVEL, (SLOPE_Z - 20 - HALF) / 2), mesh("Plane", (0.22, 0.36, 0.4, 0.72), "Water"),
             scale=((RIVER_WIDTH + 2) / 10, 1, (SLOPE_Z - 20 + HALF) / 10)),

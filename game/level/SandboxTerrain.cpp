@@ -1,5 +1,6 @@
 #include "game/level/SandboxTerrain.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -22,18 +23,15 @@ float Jitter(int i, int j) {
   return 0.92f + 0.16f * static_cast<float>(h & 0xffff) / 65535.0f;
 }
 
-Color Mix(Color a, Color b, float t) {
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1};
-}
-
 }  // namespace
 
 void SandboxTerrain::Awake() {
-  size_t count = static_cast<size_t>(samples) * static_cast<size_t>(samples);
+  size_t count = static_cast<size_t>(std::max(samples, 0)) * static_cast<size_t>(std::max(samples, 0));
+  size_t layers = layerColors.size();
   if (samples < 2 || size <= 0 || heights.size() != count ||
-      (!mudWeights.empty() && mudWeights.size() != count)) {
-    Log::Error("SandboxTerrain: \"", gameObject()->name, "\" needs ", count,
-               " heights (and as many mud weights, or none)");
+      (!weights.empty() && weights.size() != count * layers)) {
+    Log::Error("SandboxTerrain: \"", gameObject()->name, "\" needs ", count, " heights and ", count, " × ",
+               layers, " layer weights (or none)");
     return;
   }
   auto data = std::make_shared<TerrainData>();
@@ -42,29 +40,27 @@ void SandboxTerrain::Awake() {
   data->heights = heights;
 
   const float step = size / static_cast<float>(samples - 1);
-  const float rockTan = std::tan(rockSlope * Mathf::Deg2Rad);
   auto mesh = std::make_shared<Mesh>();
   mesh->name = "SandboxTerrain";
   mesh->vertices.reserve(count);
   mesh->uv.reserve(count);
   mesh->colors.reserve(count);
-  auto h = [&](int i, int j) {
-    i = std::clamp(i, 0, samples - 1), j = std::clamp(j, 0, samples - 1);
-    return heights[static_cast<size_t>(j) * samples + i];
-  };
   for (int j = 0; j < samples; ++j)
     for (int i = 0; i < samples; ++i) {
-      float y = h(i, j);
-      mesh->vertices.push_back({i * step, y, j * step});
+      size_t k = static_cast<size_t>(j) * samples + i;
+      mesh->vertices.push_back({i * step, heights[k], j * step});
       mesh->uv.push_back({i * step / 4, j * step / 4});
-      float gx = (h(i + 1, j) - h(i - 1, j)) / (2 * step), gz = (h(i, j + 1) - h(i, j - 1)) / (2 * step);
-      float steep = std::sqrt(gx * gx + gz * gz);
-      Color c = Mix(grassColor, rockColor, Mathf::Clamp01((steep - rockTan * 0.7f) / (rockTan * 0.3f)));
-      c = Mix(c, bedColor, Mathf::Clamp01((bedLevel - y) / 0.2f));
-      if (!mudWeights.empty())
-        c = Mix(c, mudColor, Mathf::Clamp01(mudWeights[static_cast<size_t>(j) * samples + i]));
-      float k = Jitter(i, j);
-      mesh->colors.push_back({c.r * k, c.g * k, c.b * k, 1});
+      Color c = layers ? layerColors[0] : Color::white();
+      if (!weights.empty()) {
+        float r = 0, g = 0, b = 0, total = 0;
+        for (size_t l = 0; l < layers; ++l) {
+          float w = std::max(weights[k * layers + l], 0.0f);
+          r += layerColors[l].r * w, g += layerColors[l].g * w, b += layerColors[l].b * w, total += w;
+        }
+        if (total > 0) c = {r / total, g / total, b / total, 1};
+      }
+      float jitter = Jitter(i, j);
+      mesh->colors.push_back({c.r * jitter, c.g * jitter, c.b * jitter, 1});
     }
   for (int j = 0; j + 1 < samples; ++j)
     for (int i = 0; i + 1 < samples; ++i) {

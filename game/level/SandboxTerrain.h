@@ -5,20 +5,15 @@
 
 // A level's ground from a height field written by its content script: `samples` × `samples` heights
 // over `size` × `size` metres, row by row along +Z with x fastest, the first sample at the object's
-// origin. It is collided as terrain and drawn with vertex colours: grass, rock where the ground is
-// steeper than `rockSlope`, sand below `bedLevel`, and mud by the first layer's weight per sample.
+// origin. It is collided as terrain and drawn with vertex colours blended from the layers' colours by
+// each sample's layer weights (`layerColors.size()` weights a sample; layer 0 is mud).
 class SandboxTerrain : public engine::Component {
  public:
   float size = 250;
   int samples = 126;
   std::vector<float> heights;
-  std::vector<float> mudWeights;  // 0..1 per sample; empty: no mud
-  float bedLevel = -0.15f;
-  float rockSlope = 24;  // degrees
-  engine::Color grassColor{0.33f, 0.45f, 0.2f, 1};
-  engine::Color rockColor{0.47f, 0.44f, 0.4f, 1};
-  engine::Color mudColor{0.27f, 0.2f, 0.12f, 1};
-  engine::Color bedColor{0.5f, 0.45f, 0.34f, 1};
+  std::vector<engine::Color> layerColors;
+  std::vector<float> weights;  // per sample, one per layer; empty: the first layer's colour everywhere
 
   void Awake() override;
 
@@ -26,12 +21,7 @@ class SandboxTerrain : public engine::Component {
     t.Field("size", &SandboxTerrain::size)
         .Field("samples", &SandboxTerrain::samples)
         .Field("heights", &SandboxTerrain::heights)
-        .Field("mudWeights", &SandboxTerrain::mudWeights)
-        .Field("bedLevel", &SandboxTerrain::bedLevel)
-        .Field("rockSlope", &SandboxTerrain::rockSlope)
-        .Field("grassColor", &SandboxTerrain::grassColor)
-        .Field("rockColor", &SandboxTerrain::rockColor)
-        .Field("mudColor", &SandboxTerrain::mudColor)
-        .Field("bedColor", &SandboxTerrain::bedColor);
+        .Field("layerColors", &SandboxTerrain::layerColors)
+        .Field("weights", &SandboxTerrain::weights);
   }
 };
