@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "engine/core/Store.h"
 #include "engine/input/Input.h"
@@ -14,6 +16,7 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/FileScenes.h"
 #include "game/flow/GameKeys.h"
+#include "game/level/Telemetry.h"
 #include "game/vehicle/TolvaCarControllerV2.h"
 
 using namespace engine;
@@ -111,6 +114,40 @@ TEST_F(Sandbox, HeldThrottleDrivesForwardOnTheGroundWithTheCameraBehind) {
   Vector3 toCar = t->position() - camera->transform()->position();
   EXPECT_GT(toCar.z, 5) << "behind the vehicle";
   EXPECT_LT(toCar.Magnitude(), 20);
+}
+
+// The telemetry of a headless drive: a line each half second of game time with the active vehicle.
+TEST_F(Sandbox, TelemetryLogsTheActiveVehicleEveryHalfSecond) {
+  std::string path = (std::filesystem::temp_directory_path() / "sandbox_telemetry.txt").string();
+  std::string error;
+  auto telemetry = Telemetry::Open(path, &error);
+  ASSERT_NE(telemetry, nullptr) << error;
+  engine.AddSystem(telemetry.get());
+  keys::GameMode.Set(1);
+  keys::FreeCarNo.Set(2);
+  Play("coast.txt", 3);
+  engine.RemoveSystem(telemetry.get());
+  telemetry.reset();
+
+  std::ifstream in(path);
+  std::string header;
+  std::getline(in, header);
+  EXPECT_EQ(header, "time vehicle speed gear rpm mode upX upY upZ x y z");
+  std::vector<float> times, speeds;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream row(line);
+    float time, speed;
+    std::string vehicle;
+    row >> time >> vehicle >> speed;
+    EXPECT_EQ(vehicle, "Jeep") << line;
+    times.push_back(time), speeds.push_back(speed);
+  }
+  ASSERT_GE(times.size(), 5u);
+  for (size_t i = 1; i < times.size(); ++i) EXPECT_NEAR(times[i] - times[i - 1], 0.5f, 1e-3f);
+  EXPECT_NEAR(times.back(), 3.0f, 1e-3f);
+  EXPECT_NEAR(speeds.back(), GameObject::FindWithTag("Player")->GetComponent<TolvaCarControllerV2>()->speed,
+              0.01f);
+  std::filesystem::remove(path);
 }
 
 }  // namespace
