@@ -37,10 +37,11 @@ def wheel_model(name, diameter, width):
 
 
 def wheel_collider(name, pos, v):
-    return {"name": name, "id": name + "C", "position": list(pos), "components": [{
+    return {"name": name, "id": name + "C", "position": list(pos), "layer": "Wheel", "components": [{
         "type": "WheelCollider", "id": name + "W", "fields": {
             "radius": v["radius"], "suspensionDistance": v["travel"], "forceAppPointDistance": v["app"],
             "mass": v["wheelMass"], "wheelDampingRate": 1.0,
+            "suspensionSpring.spring": v["spring"], "suspensionSpring.damper": v["damper"],
             "motorTorque": 0.0}}]}
 
 
@@ -67,7 +68,7 @@ def vehicle(v):
         "chassis": {"ref": "Chassis"}, "myWheelMat": [],
     }
     root = {
-        "name": v["name"], "tag": "Player", "layer": 8,
+        "name": v["name"], "tag": "Player", "layer": "Vehicle",
         "components": [
             {"type": "Rigidbody", "fields": {"mass": v["mass"], "angularDrag": 0.05,
                                              "centerOfMass": list(v["com"])}},

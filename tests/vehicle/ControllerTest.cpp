@@ -82,8 +82,8 @@ TEST_F(Controller, SpeedCutOffsHoldAtTheirThresholds) {
     SetMode(car, c.mode);
     car->currentGear = 0;
     car->motorInput = 1;
-    car->body()->SetVelocity(car->transform()->forward() *
-                             (c.mode == Mode::Reverse ? -c.metresPerSecond : c.metresPerSecond));
+    // Along the world axis the truck faces, so the speed is exactly three times the figure.
+    car->body()->SetVelocity({0, 0, c.mode == Mode::Reverse ? -c.metresPerSecond : c.metresPerSecond});
     car->EngineStep();
     Torques t = Read(car);
     EXPECT_EQ(t.rl != 0, c.driven);
