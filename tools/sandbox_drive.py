@@ -104,9 +104,9 @@ def main():
         print("%-13s Coast: speed %.1f when the pedals are released at 6 s; at rest (speed < 0.5) at %s s" % (
             name, between(c, 6, 6)[0]["speed"], "%.1f" % rest if rest else "never"))
         s = run(a.game, car, "steer")
-        before = max(r["speed"] for r in between(s, 0, 16.5))
-        print("%-13s Steer: speed %.1f going into the full-lock S-bend; lowest up %.3f" % (
-            name, before, min(r["upY"] for r in s)))
+        bend = between(s, 17.5, 20.5)
+        print("%-13s Steer: speed %.1f going into the full-lock S-bend, %.1f at most in it; lowest up %.3f" % (
+            name, bend[0]["speed"], max(r["speed"] for r in bend), min(r["upY"] for r in s)))
         r = run(a.game, car, "reverse")
         back = between(r, 13, 19)
         print("%-13s Reverse: top %.1f, mode %s; stopped at %.2f; lowest up %.3f" % (
