@@ -401,6 +401,10 @@ void PhysicsWorldImpl::RebuildPart(PhysicsPart* p) {
     p->object->setWorldTransform(ownerPose * p->local);
     p->seenPosition = p->owner->transform()->position();
     p->seenRotation = p->owner->transform()->rotation();
+    // Solid static objects count as asleep, as Bullet's own static bodies do: an active one keeps every
+    // pair with a sleeping body in the narrow phase each step. Triggers stay active, so they still see
+    // sleeping bodies enter and stay.
+    p->object->forceActivationState(p->trigger ? ACTIVE_TAG : ISLAND_SLEEPING);
   }
   if (body || !p->colliders.empty() || wasIn) AddPartToWorld(p);
   if (!body && p->colliders.empty()) RemovePartFromWorld(p);

@@ -1,3 +1,5 @@
+#include <btBulletDynamicsCommon.h>
+
 #include <cmath>
 
 #include "PhysicsFixture.h"
@@ -10,6 +12,9 @@ TEST_F(PhysicsTest, BodySettlesSleepsAndWakesUnderInput) {
   Steps(300);
   EXPECT_NEAR(box->transform()->position().y, 0.5f, 0.02f);
   EXPECT_TRUE(box->IsSleeping());
+  // The ground counts as asleep too, so the resting pair costs no collision test per step.
+  btCollisionObjectArray& objects = physics.bulletWorld()->getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i) EXPECT_FALSE(objects[i]->isActive()) << i;
   Vector3 rest = box->transform()->position();
   Steps(10);
   EXPECT_EQ(box->transform()->position(), rest);  // asleep: nothing moves, nothing is written
