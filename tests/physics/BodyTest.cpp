@@ -160,6 +160,19 @@ TEST_F(PhysicsTest, MovedByGameCodeTeleports) {
   EXPECT_NEAR(rb->transform()->position().y, 20, 0.05f);
 }
 
+// A sleeping body moved by game code is found by queries where it now is.
+TEST_F(PhysicsTest, TeleportedSleepingBodyIsFoundWhereItIs) {
+  Ground();
+  Rigidbody* rb = Box({0, 0.5f, 0});
+  Steps(200);
+  ASSERT_TRUE(rb->IsSleeping());
+  rb->transform()->SetPosition({30, 0.5f, 0});
+  Steps(1);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({30, 10, 0}, Vector3::down(), &hit));
+  EXPECT_EQ(hit.rigidbody, rb);
+}
+
 // Two fresh worlds fed the same inputs end in the same state.
 TEST(PhysicsDeterminism, FreshWorldsGiveIdenticalHashes) {
   auto run = [] {
