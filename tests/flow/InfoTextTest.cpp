@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -23,7 +24,8 @@ class InfoText : public ::testing::Test {
  protected:
   void SetUp() override {
     Application::ResetForTests();
-    table = std::filesystem::temp_directory_path() / "info_text_lang.xml";
+    table = std::filesystem::temp_directory_path() /
+            ("info_text_lang_" + std::to_string(getpid()) + ".xml");  // tests run side by side
     std::ofstream(table) << R"(<lang><English><s name="twenty">abcdefghijklmnopqrst</s>)"
                             R"(<s name="other">Second message</s></English></lang>)";
     StringTable::SetResourcePath(table.string());
