@@ -175,14 +175,14 @@ def rock(i, x, z, rng):
                scale=(s * rng.uniform(1.0, 1.6), s * rng.uniform(0.5, 0.8), s * rng.uniform(0.9, 1.4)))
 
 
-BUSH = [(0.2, 0.33, 0.12), (0.26, 0.36, 0.14), (0.3, 0.33, 0.16)]
+BUSH = [(0.16, 0.3, 0.1), (0.2, 0.34, 0.12), (0.14, 0.26, 0.09)]
 
 
 def bush(i, x, z, rng):
     # Low shrubs and grass clumps in the yard: no colliders, they are what a truck drives over.
     s = rng.uniform(0.5, 1.4)
     return obj("Bush%d" % i, (x, height(x, z) + s * 0.12, z), mesh("Sphere", BUSH[i % 3]), rot=(0, rng.uniform(0, 360), 0),
-               scale=(s * 1.6, s * 0.7, s * 1.3))
+               scale=(s * 1.5, s * 1.0, s * 1.3))
 
 
 def yard_bushes(rng, count):
@@ -256,7 +256,7 @@ def environment():
                                                              ((HALF + 1, 15, 0), (2, 60, SIZE + 4)),
                                                              ((-HALF - 1, 15, 0), (2, 60, SIZE + 4))])]),
         obj("Rocks", children=rocks),
-        obj("Bushes", children=yard_bushes(rng, 500)),
+        obj("Bushes", children=yard_bushes(rng, 320)),
     ])
 
 
