@@ -383,6 +383,38 @@ DIM = [rect((0, 0), (1, 1), (0, 0)), image((0, 0, 0, 0.55))]
 DARK_BTN = (0.2, 0.19, 0.18, 1)
 
 
+# ---------------------------------------------------------------- camera and lock buttons
+
+
+def camera_pixel(x, y):
+    body = cover(min(rounded_box(x, y, 48, 54, 34, 22, 7), rounded_box(x, y, 48, 30, 12, 6, 3)))
+    gap = cover(abs(math.hypot(x - 48, y - 55) - 13) - 2.5)  # the dark ring round the lens
+    glint = cover(math.hypot(x - 74, y - 41) - 3)
+    return over((236, 236, 230, int(255 * body * (1 - gap))), (242, 160, 40, int(255 * glint)))
+
+
+def camlock_pixel(x, y):
+    # A half ring above y = 40 on two straight legs that run down into the body.
+    shackle = abs(math.hypot(x - 48, y - 40) - 15) - 4.5 if y <= 40 else abs(abs(x - 48) - 15) - 4.5 + max(0, y - 50)
+    body = cover(rounded_box(x, y, 48, 62, 25, 19, 5))
+    hole = cover(min(math.hypot(x - 48, y - 58) - 5, rounded_box(x, y, 48, 66, 2.5, 8, 1)))
+    px = over((0, 0, 0, 0), (236, 236, 230, int(255 * cover(shackle))))
+    px = over(px, (236, 236, 230, int(255 * body)))
+    return over(px, (60, 50, 40, int(255 * hole * body)))
+
+
+def cam_buttons():
+    """The view switch and the chase-camera lock, under the pause button; CamButton answers both."""
+    def icon_button(name, message, y, icon):
+        return {"name": name, "position": [-70, y, 0], "components": [
+            rect((1, 1), size=(90, 90)), image((0.08, 0.075, 0.07, 0.8)), button([message], None, "camButtons")],
+            "children": [obj("Icon", comps=[rect(size=(64, 64)), image((1, 1, 1, 1), raycastTarget=False,
+                                                                       sprite={"asset": icon})])]}
+    return obj("CamButtons", comps=[rect((0, 0), (1, 1), (0, 0)), {"type": "CamButton"}], id="camButtons",
+               children=[icon_button("CamButton", "Press", -175, "textures/ui/camera.png"),
+                         icon_button("LockButton", "LockCam", -280, "textures/ui/camlock.png")])
+
+
 def end_panel(name, title, stripe, buttons, sub):
     return obj(name, comps=DIM, active=False, children=[
         # Taller than the pause menu, which eases in behind it.
@@ -601,6 +633,7 @@ def game_canvas():
     in_game = {"name": "InGame", "id": "inGame", "components": [rect((0, 0), (1, 1), (0, 0))], "children": [
         *drive_controls(),
         pause_btn,
+        cam_buttons(),
         obj("SpeedText", (0, 60), [rect((0.5, 0), size=(240, 80)), text("0", 56, CREAM, True), shadow(3)])]}
     pause_menu = {"name": "PauseMenu", "id": "pauseMenu", "scale": [0, 0, 0], "components": DIM, "children": [
         obj("Panel", comps=[rect(size=(520, 560)), image(PANEL)], children=[
@@ -647,6 +680,8 @@ def game_canvas():
 if __name__ == "__main__":
     for icon, w, h, pixel in DRIVE_ICONS:
         png("content/textures/ui/%s.png" % icon, w, h, pixel)
+    png("content/textures/ui/camera.png", 96, 96, camera_pixel)
+    png("content/textures/ui/camlock.png", 96, 96, camlock_pixel)
     with open("content/templates/GameCanvas.template.json", "w") as f:
         json.dump(game_canvas(), f, indent=1, ensure_ascii=False)
         f.write("\n")

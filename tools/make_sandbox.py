@@ -230,7 +230,7 @@ def environment():
             "fog": True, "fogMode": "Exponential", "fogDensity": 0.003, "fogColor": [0.7, 0.76, 0.8],
             "ambientLight": [0.42, 0.44, 0.48], "skyTopColor": [0.27, 0.47, 0.76],
             "skyHorizonColor": [0.74, 0.8, 0.84], "groundColor": [0.32, 0.3, 0.25]}}]),
-        obj("Terrain", (-HALF, H_MIN, -HALF), id="terrain", comps=[
+        obj("Terrain", (-HALF, H_MIN, -HALF), id="terrain", tag="Terrain", comps=[
             {"type": "Terrain", "fields": {
                 "heightmap": {"asset": MAPS + "height.png"}, "size": [SIZE, H_RANGE, SIZE],
                 "layerTextures": [{"asset": "textures/terrain/%s.png" % t} for t, _ in LAYERS],
@@ -277,15 +277,13 @@ def scene():
          "children": [vehicle(v) for v in VEHICLES + ["Truck"] * (STATES - len(VEHICLES))]},
         environment(),
         obj("City", comps=[{"type": "CityActivator", "fields": {"Environment": {"ref": "env"}}}]),
+        # The view switch chases the active vehicle's camera pivot with the follow behaviour.
         obj("Main Camera", (START[0], 4.5, START[1] - 11), tag="MainCamera", comps=[
             {"type": "Camera", "fields": {"fieldOfView": 55, "nearClipPlane": 0.3, "farClipPlane": 600}},
             {"type": "AudioListener", "fields": {}},
             {"type": "SmoothFollow", "fields": {"distance": 11, "height": 4.5, "heightDamping": 2,
                                                 "rotationDamping": 3}},
-            {"type": "FollowActiveVehicle", "fields": {}}]),
-        # The camera rig's pivots the vehicle controller looks up, until the rig itself is in the scene.
-        obj("CamObject", tag="CamObject", comps=[{"type": "CamObject", "fields": {}}]),
-        obj("CamInObject", tag="CamInObject", comps=[{"type": "InnerCamP", "fields": {}}]),
+            {"type": "Kamera", "fields": {}}]),
         obj("DriveMode", id="drivemode", children=knob, comps=[
             {"type": "GearShifter", "fields": {}},
             {"type": "DriveModeKeys", "fields": {"shifter": {"ref": "drivemode"}}}]),
