@@ -560,7 +560,7 @@ def boost_pixel(x, y, size=160):
     return over(px, shade((255, 236, 120), (255, 140, 20), (y - 28 * s) / (106 * s)) + (int(255 * cover(glyph)),))
 
 
-def camera_pixel(x, y, size=128):
+def orbit_pixel(x, y, size=128):
     c, s = size / 2, size / 128.0
     d = math.hypot(x - c, y - c) - (size / 2 - 2)
     px = over((0, 0, 0, 0), (242, 150, 36, int(230 * cover(d))))
@@ -601,7 +601,7 @@ DRIVE_ICONS = [("arrow_left", 192, 192, lambda x, y: arrow_pixel(x, y)),
                ("pedal_gas", 160, 256, lambda x, y: pedal_pixel(x, y, 160, 256, (120, 215, 95), 6)),
                ("pedal_brake", 224, 192, lambda x, y: pedal_pixel(x, y, 224, 192, (235, 80, 60), 4)),
                ("handbrake", 160, 160, handbrake_pixel), ("boost", 160, 160, boost_pixel),
-               ("camera_orbit", 128, 128, camera_pixel), ("steering_wheel", 256, 256, steering_wheel_pixel)]
+               ("camera_orbit", 128, 128, orbit_pixel), ("steering_wheel", 256, 256, steering_wheel_pixel)]
 
 
 def control(name, icon, anchor, pos, size):
