@@ -522,12 +522,13 @@ def pedal_pixel(x, y, w, h, rim, ribs):
     px = over((0, 0, 0, 0), (0, 0, 0, int(100 * cover(rounded_box(x, y, cx + 2, cy + 4, cx - 5, cy - 5, 26)))))
     px = over(px, shade((92, 96, 104), (36, 38, 43), y / h) + (int(240 * cover(d)),))
     # raised grip ribs: a dark groove with a light edge under it
-    inner = rounded_box(x, y, cx, cy, cx - 22, cy - 22, 10)
-    if inner < 0:
-        pitch = (h - 44) / ribs
-        k = (y - 22) % pitch
-        px = over(px, (20, 21, 24, int(200 * cover(abs(k - pitch * 0.45) - pitch * 0.18))))
-        px = over(px, (170, 175, 185, int(120 * cover(abs(k - pitch * 0.72) - 1.2))))
+    pitch = (h - 44) / ribs
+    k = min(ribs - 1, max(0, int((y - 22) // pitch)))
+    mid = 22 + (k + 0.45) * pitch
+    groove = rounded_box(x, y, cx, mid, cx - 26, pitch * 0.17, pitch * 0.17)
+    edge = rounded_box(x, y, cx, mid + pitch * 0.24, cx - 28, 1.2, 1.2)
+    px = over(px, (16, 17, 20, int(210 * cover(groove))))
+    px = over(px, (180, 186, 196, int(110 * cover(edge))))
     px = over(px, (255, 255, 255, int(35 * cover(rounded_box(x, y, cx, h * 0.2, cx - 14, h * 0.12, 20)))))
     return over(px, rim + (int(235 * cover(abs(d + 3) - 3)),))
 
@@ -565,7 +566,8 @@ def orbit_pixel(x, y, size=128):
     d = math.hypot(x - c, y - c) - (size / 2 - 2)
     px = over((0, 0, 0, 0), (242, 150, 36, int(230 * cover(d))))
     px = over(px, (255, 255, 255, int(230 * cover(abs(d + 4) - 2.5))))
-    body = min(rounded_box(x, y, c, c + 6 * s, 30 * s, 20 * s, 6 * s), rounded_box(x, y, c - 8 * s, c - 16 * s, 10 * s, 6 * s, 2 * s))
+    body = min(rounded_box(x, y, c, c + 6 * s, 30 * s, 20 * s, 6 * s),
+               rounded_box(x, y, c - 8 * s, c - 16 * s, 10 * s, 6 * s, 2 * s))
     lens = math.hypot(x - c, y - (c + 6 * s))
     px = over(px, (255, 252, 245, int(255 * cover(body))))
     px = over(px, (242, 150, 36, int(255 * cover(abs(lens - 11 * s) - 3.5 * s))))
