@@ -522,12 +522,13 @@ def pedal_pixel(x, y, w, h, rim, ribs):
     px = over((0, 0, 0, 0), (0, 0, 0, int(100 * cover(rounded_box(x, y, cx + 2, cy + 4, cx - 5, cy - 5, 26)))))
     px = over(px, shade((92, 96, 104), (36, 38, 43), y / h) + (int(240 * cover(d)),))
     # raised grip ribs: a dark groove with a light edge under it
-    inner = rounded_box(x, y, cx, cy, cx - 22, cy - 22, 10)
-    if inner < 0:
-        pitch = (h - 44) / ribs
-        k = (y - 22) % pitch
-        px = over(px, (20, 21, 24, int(200 * cover(abs(k - pitch * 0.45) - pitch * 0.18))))
-        px = over(px, (170, 175, 185, int(120 * cover(abs(k - pitch * 0.72) - 1.2))))
+    pitch = (h - 44) / ribs
+    k = min(ribs - 1, max(0, int((y - 22) // pitch)))
+    mid = 22 + (k + 0.45) * pitch
+    groove = rounded_box(x, y, cx, mid, cx - 26, pitch * 0.17, pitch * 0.17)
+    edge = rounded_box(x, y, cx, mid + pitch * 0.24, cx - 28, 1.2, 1.2)
+    px = over(px, (16, 17, 20, int(210 * cover(groove))))
+    px = over(px, (180, 186, 196, int(110 * cover(edge))))
     px = over(px, (255, 255, 255, int(35 * cover(rounded_box(x, y, cx, h * 0.2, cx - 14, h * 0.12, 20)))))
     return over(px, rim + (int(235 * cover(abs(d + 3) - 3)),))
 
@@ -560,12 +561,13 @@ def boost_pixel(x, y, size=160):
     return over(px, shade((255, 236, 120), (255, 140, 20), (y - 28 * s) / (106 * s)) + (int(255 * cover(glyph)),))
 
 
-def camera_pixel(x, y, size=128):
+def orbit_pixel(x, y, size=128):
     c, s = size / 2, size / 128.0
     d = math.hypot(x - c, y - c) - (size / 2 - 2)
     px = over((0, 0, 0, 0), (242, 150, 36, int(230 * cover(d))))
     px = over(px, (255, 255, 255, int(230 * cover(abs(d + 4) - 2.5))))
-    body = min(rounded_box(x, y, c, c + 6 * s, 30 * s, 20 * s, 6 * s), rounded_box(x, y, c - 8 * s, c - 16 * s, 10 * s, 6 * s, 2 * s))
+    body = min(rounded_box(x, y, c, c + 6 * s, 30 * s, 20 * s, 6 * s),
+               rounded_box(x, y, c - 8 * s, c - 16 * s, 10 * s, 6 * s, 2 * s))
     lens = math.hypot(x - c, y - (c + 6 * s))
     px = over(px, (255, 252, 245, int(255 * cover(body))))
     px = over(px, (242, 150, 36, int(255 * cover(abs(lens - 11 * s) - 3.5 * s))))
@@ -601,7 +603,7 @@ DRIVE_ICONS = [("arrow_left", 192, 192, lambda x, y: arrow_pixel(x, y)),
                ("pedal_gas", 160, 256, lambda x, y: pedal_pixel(x, y, 160, 256, (120, 215, 95), 6)),
                ("pedal_brake", 224, 192, lambda x, y: pedal_pixel(x, y, 224, 192, (235, 80, 60), 4)),
                ("handbrake", 160, 160, handbrake_pixel), ("boost", 160, 160, boost_pixel),
-               ("camera_orbit", 128, 128, camera_pixel), ("steering_wheel", 256, 256, steering_wheel_pixel)]
+               ("camera_orbit", 128, 128, orbit_pixel), ("steering_wheel", 256, 256, steering_wheel_pixel)]
 
 
 def control(name, icon, anchor, pos, size):

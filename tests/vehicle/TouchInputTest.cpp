@@ -32,6 +32,11 @@ class TouchInput : public VehicleWorld {
     ASSERT_NE(car, nullptr);
     Seconds(0.5f);
     ASSERT_TRUE(car->mobileController);
+    // The vehicle may bring its own camera pivots; these are the ones it drives.
+    camObject = car->myCamObject.get();
+    innerCam = car->InnerObject.get();
+    ASSERT_NE(camObject, nullptr);
+    ASSERT_NE(innerCam, nullptr);
   }
   Vector2 Centre() const { return car->steeringWheelWheelCenter; }
   // A point on a circle round the wheel's centre, `degrees` clockwise from straight up.
