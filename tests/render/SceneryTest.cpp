@@ -228,6 +228,37 @@ TEST_F(WaterTest, ReflectiveWaterMirrorsABrightObjectSimpleWaterDoesNot) {
   }
 }
 
+TEST_F(WaterTest, ReflectionsAreDrawnForSeenSurfacesOncePerPlane) {
+  water_->waterMode = Water::WaterMode::Reflective;
+  Draw();
+  const int one = renderer_->stats().drawCalls;
+  QualitySettings::SetQualityLevel(0);
+  Draw();
+  const int none = renderer_->stats().drawCalls;  // the same surface, simple
+  QualitySettings::SetQualityLevel(3);
+  auto surface = [&](Vector3 at) {
+    GameObject* o = GameObject::Create("More water");
+    o->transform()->SetPosition(at);
+    o->AddComponent<Water>();
+    return o;
+  };
+  struct Case {
+    Vector3 at;
+    int extraPasses;  // reflection passes beyond the first surface's
+  };
+  for (Case c : {Case{{0, 0, -200}, 0},  // behind the camera
+                 Case{{30, 0, 40}, 0},   // in view, in the same plane
+                 Case{{0, -0.5f, 30}, 1}}) {
+    GameObject* more = surface(c.at);
+    Draw();
+    int seen = renderer_->stats().drawCalls - one - (c.at.z > 0 ? 1 : 0);  // its own draw when in view
+    EXPECT_EQ(seen, c.extraPasses * (one - none)) << c.at;
+    EXPECT_GT(MirrorBrightness(), 150) << c.at;
+    Destroy(more);
+    engine_->Frame(0);
+  }
+}
+
 TEST_F(WaterTest, RefractiveWaterShowsTheRefractedLayersBelow) {
   water_->waterMode = Water::WaterMode::Refractive;
   water_->reflectLayers = 0;
