@@ -669,7 +669,11 @@ void Renderer::DrawTerrain(Terrain& terrain, const View& v) {
       if (kind.ranks[i] >= density) continue;
       Vector3 p = origin + kind.positions[i];
       if (Vector3::Distance(p, v.position) > reach || !frustum.Sees({p, radius})) continue;
-      AppendInstance(instances, Matrix4x4::TRS(p, Quaternion::identity(), kind.scale));
+      Quaternion turn = Quaternion::identity();
+      if (kind.facesCamera && (p.x != v.position.x || p.z != v.position.z))
+        turn =
+            Quaternion::LookRotation({p.x - v.position.x, 0, p.z - v.position.z});  // front (−Z) to the eye
+      AppendInstance(instances, Matrix4x4::TRS(p, turn, kind.scale));
     }
     if (instances.empty()) continue;
     UseMaterial(*kind.material, Time::time());
