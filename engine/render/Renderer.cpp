@@ -657,8 +657,9 @@ void Renderer::DrawTerrain(Terrain& terrain, const View& v) {
   }
   glUniform1i(u_->terrain, 0);
 
+  // Water passes leave grass and stones out: too small to tell in a reflection, costly to draw twice.
   float density = terrain.effectiveDetailDensity();
-  if (density <= 0) return;
+  if (density <= 0 || v.clip[1] != 0) return;
   float reach = std::min(terrain.detailObjectDistance * RenderQuality::drawDistance(), v.drawDistance);
   Vector3 origin = terrain.transform()->position();
   std::vector<float> instances;
