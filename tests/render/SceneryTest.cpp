@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -132,6 +135,29 @@ TEST_F(Scenery, TerrainDrawsTheSharedHeightsInCulledChunks) {
   camera->nearClipPlane = 0.5f;
   Draw();
   EXPECT_TRUE(ColorNear(At(2, 2), Color::green()));
+}
+
+TEST_F(Scenery, HeightMapFilesKeepTheirSixteenBits) {
+  const char* source = std::getenv("GAME_SOURCE_DIR");
+  if (!source) GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
+  std::string savedRoot = ContentRootPath();
+  ContentRootPath() = std::string(source) + "/content";
+  GameObject* o = GameObject::Create("Terrain");
+  o->SetActive(false);  // wakes once its fields are in place, as a scene load does
+  Terrain* t = o->AddComponent<Terrain>();
+  t->heightmap = {"textures/terrain/River_height.png"};
+  t->size = {500, 40, 500};
+  o->SetActive(true);
+  ContentRootPath() = savedRoot;
+  ASSERT_TRUE(t->terrainData && t->terrainData->Valid());
+  EXPECT_EQ(t->terrainData->width, 257);
+  std::vector<float> h = t->terrainData->heights;
+  auto [lo, hi] = std::minmax_element(h.begin(), h.end());
+  EXPECT_GE(*lo, 0.0f);
+  EXPECT_LE(*hi, 40.0f);
+  std::sort(h.begin(), h.end());
+  // Far more distinct heights than an 8-bit grey image could give: no terraces on the slopes.
+  EXPECT_GT(std::unique(h.begin(), h.end()) - h.begin(), 2000);
 }
 
 TEST_F(Scenery, TheColliderOnTheTerrainDrivesOnTheDrawnHeights) {
