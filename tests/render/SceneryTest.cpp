@@ -29,11 +29,12 @@ class Scenery : public GlTest {
     c->transform()->SetRotation(Quaternion::Euler(90, 0, 0));
     return c;
   }
-  // A flat terrain of side `side` centred on the origin, one red and one green layer split down the
-  // middle: red on the left (−X), green on the right, four alpha-map cells each.
+  // The left half of the alpha map of MakeTerrain's terrains.
   static void PaintLeft(Terrain* t, std::vector<float> weights) {
     for (int x = 0; x < 4; ++x) t->SetAlphamap(x, 0, weights);
   }
+  // A flat terrain of side `side` centred on the origin, one red and one green layer split down the
+  // middle: red on the left (−X), green on the right, four alpha-map cells each.
   Terrain* MakeTerrain(float side) {
     GameObject* o = GameObject::Create("Terrain");
     o->transform()->SetPosition({-side / 2, 0, -side / 2});
