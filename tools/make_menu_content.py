@@ -386,14 +386,14 @@ DARK_BTN = (0.2, 0.19, 0.18, 1)
 # ---------------------------------------------------------------- camera and lock buttons
 
 
-def camera_pixel(x, y):
+def view_switch_pixel(x, y):
     body = cover(min(rounded_box(x, y, 48, 54, 34, 22, 7), rounded_box(x, y, 48, 30, 12, 6, 3)))
     gap = cover(abs(math.hypot(x - 48, y - 55) - 13) - 2.5)  # the dark ring round the lens
     glint = cover(math.hypot(x - 74, y - 41) - 3)
     return over((236, 236, 230, int(255 * body * (1 - gap))), (242, 160, 40, int(255 * glint)))
 
 
-def camlock_pixel(x, y):
+def view_lock_pixel(x, y):
     # A half ring above y = 40 on two straight legs that run down into the body.
     shackle = abs(math.hypot(x - 48, y - 40) - 15) - 4.5 if y <= 40 else abs(abs(x - 48) - 15) - 4.5 + max(0, y - 50)
     body = cover(rounded_box(x, y, 48, 62, 25, 19, 5))
@@ -680,8 +680,8 @@ def game_canvas():
 if __name__ == "__main__":
     for icon, w, h, pixel in DRIVE_ICONS:
         png("content/textures/ui/%s.png" % icon, w, h, pixel)
-    png("content/textures/ui/camera.png", 96, 96, camera_pixel)
-    png("content/textures/ui/camlock.png", 96, 96, camlock_pixel)
+    png("content/textures/ui/camera.png", 96, 96, view_switch_pixel)
+    png("content/textures/ui/camlock.png", 96, 96, view_lock_pixel)
     with open("content/templates/GameCanvas.template.json", "w") as f:
         json.dump(game_canvas(), f, indent=1, ensure_ascii=False)
         f.write("\n")

@@ -11,8 +11,11 @@ import json
 import math
 import os
 import random
+import struct
+import zlib
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "scenes")
+CONTENT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+MAPS = "textures/terrain/Sandbox_"  # under content/
 SCENE = "Forest"
 VEHICLES = ["Truck", "SixWheelTruck", "Jeep", "ATV"]  # child i is free vehicle i and career state i's vehicle
 STATES = 9  # the career list has nine levels in this scene; the states past the templates drive the truck
@@ -26,6 +29,8 @@ WATER_LEVEL = -0.35
 MUD = (-15.0, 25.0, -120.0, -70.0)  # x0, x1, z0, z1
 FLAT = (-100.0, 60.0)  # x range of the yard kept flat (besides the river bed)
 RISE = math.tan(math.radians(SLOPE_DEG)) * SLOPE_LEN
+H_MIN, H_RANGE = -2.0, 40.0  # the height map's black and white, in metres
+CELLS = 192  # splat-map cells a side (2.5 m)
 
 
 def smoothstep(e0, e1, x):
@@ -77,7 +82,7 @@ def height(x, z):
 
 # Ground layers, in the terrain's order: mud first (what the wheels' mud detection reads), then grass,
 # rock on steep ground, dirt on the river bed, the run's track and the worn slope.
-LAYERS = [(0.27, 0.2, 0.12), (0.33, 0.45, 0.2), (0.47, 0.44, 0.4), (0.5, 0.43, 0.32)]
+LAYERS = [("mud", 3), ("grass", 6), ("rock", 8), ("dirt", 4)]  # texture, metres a repeat
 
 
 def layer_weights(x, z, h, steep):
@@ -88,7 +93,40 @@ def layer_weights(x, z, h, steep):
     dirt = max(smoothstep(-0.1, -0.35, h), 0.85 * track * (0.85 + 0.15 * noise(x, z, 3, 6)),
                0.3 * smoothstep(math.tan(math.radians(12)), math.tan(math.radians(19)), steep))
     rest = max(0.0, 1 - mud - rock - dirt)
-    return [round(mud, 2), round(rest, 2), round(rock, 2), round(dirt, 2)]
+    return [mud, rest, rock, dirt]
+
+
+def png(path, width, height, rows, colour_type, bit_depth):
+    """rows: top row first (the far edge, +Z), each the bytes of one row's samples."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, bit_depth, colour_type, 0, 0, 0)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+                chunk(b"IDAT", zlib.compress(b"".join(b"\0" + r for r in rows), 9)) + chunk(b"IEND", b""))
+
+
+def write_maps():
+    step = SIZE / (SAMPLES - 1)
+    rows = []
+    for j in reversed(range(SAMPLES)):
+        hs = [height(-HALF + i * step, -HALF + j * step) for i in range(SAMPLES)]
+        rows.append(b"".join(struct.pack(">H", round(min(max((h - H_MIN) / H_RANGE, 0), 1) * 65535)) for h in hs))
+    png(os.path.join(CONTENT, MAPS + "height.png"), SAMPLES, SAMPLES, rows, 0, 16)
+    cell, d = SIZE / CELLS, 1.25
+    rows = []
+    for cj in reversed(range(CELLS)):
+        row = b""
+        for ci in range(CELLS):
+            x, z = -HALF + (ci + 0.5) * cell, -HALF + (cj + 0.5) * cell
+            h = height(x, z)
+            steep = math.hypot(height(x + d, z) - height(x - d, z), height(x, z + d) - height(x, z - d)) / (2 * d)
+            w = layer_weights(x, z, h, steep)
+            total = sum(w) or 1
+            row += bytes(round(v / total * 255) for v in w)
+        rows.append(row)
+    png(os.path.join(CONTENT, MAPS + "splat.png"), CELLS, CELLS, rows, 6, 8)
 
 
 def obj(name, pos=(0, 0, 0), comps=(), children=(), rot=(0, 0, 0), scale=(1, 1, 1), **extra):
@@ -137,14 +175,14 @@ def rock(i, x, z, rng):
                scale=(s * rng.uniform(1.0, 1.6), s * rng.uniform(0.5, 0.8), s * rng.uniform(0.9, 1.4)))
 
 
-BUSH = [(0.2, 0.33, 0.12), (0.26, 0.36, 0.14), (0.3, 0.33, 0.16)]
+BUSH = [(0.16, 0.3, 0.1), (0.2, 0.34, 0.12), (0.14, 0.26, 0.09)]
 
 
 def bush(i, x, z, rng):
     # Low shrubs and grass clumps in the yard: no colliders, they are what a truck drives over.
     s = rng.uniform(0.5, 1.4)
     return obj("Bush%d" % i, (x, height(x, z) + s * 0.12, z), mesh("Sphere", BUSH[i % 3]), rot=(0, rng.uniform(0, 360), 0),
-               scale=(s * 1.6, s * 0.7, s * 1.3))
+               scale=(s * 1.5, s * 1.0, s * 1.3))
 
 
 def yard_bushes(rng, count):
@@ -171,16 +209,6 @@ def scatter(rng, count, make, margin=4):
 
 
 def environment():
-    step = SIZE / (SAMPLES - 1)
-    grid = [[height(-HALF + i * step, -HALF + j * step) for i in range(SAMPLES)] for j in range(SAMPLES)]
-    heights, weights = [], []
-    for j in range(SAMPLES):
-        for i in range(SAMPLES):
-            x, z, h = -HALF + i * step, -HALF + j * step, grid[j][i]
-            gx = (grid[j][min(i + 1, SAMPLES - 1)] - grid[j][max(i - 1, 0)]) / (2 * step)
-            gz = (grid[min(j + 1, SAMPLES - 1)][i] - grid[max(j - 1, 0)][i]) / (2 * step)
-            heights.append(round(h, 3))
-            weights += layer_weights(x, z, h, math.hypot(gx, gz))
     rng = random.Random(7)
     trees = scatter(rng, 800, tree)
     # A few trees line the run and the river bank too, set back from the track.
@@ -202,12 +230,24 @@ def environment():
             "fog": True, "fogMode": "Exponential", "fogDensity": 0.003, "fogColor": [0.7, 0.76, 0.8],
             "ambientLight": [0.42, 0.44, 0.48], "skyTopColor": [0.27, 0.47, 0.76],
             "skyHorizonColor": [0.74, 0.8, 0.84], "groundColor": [0.32, 0.3, 0.25]}}]),
-        obj("Terrain", (-HALF, 0, -HALF), comps=[{"type": "SandboxTerrain", "fields": {
-            "size": SIZE, "samples": SAMPLES, "heights": heights, "layerColors": [list(c) for c in LAYERS],
-            "weights": weights}}]),
+        obj("Terrain", (-HALF, H_MIN, -HALF), id="terrain", tag="Terrain", comps=[
+            {"type": "Terrain", "fields": {
+                "heightmap": {"asset": MAPS + "height.png"}, "size": [SIZE, H_RANGE, SIZE],
+                "layerTextures": [{"asset": "textures/terrain/%s.png" % t} for t, _ in LAYERS],
+                "layerTileSizes": [m for _, m in LAYERS], "splatmap": {"asset": MAPS + "splat.png"},
+                "materialType": "BuiltInLegacySpecular",
+                # Grass tufts on the grass layer, pebbles on the rock.
+                "detailPrimitives": ["Quad", "Sphere"], "detailColors": [[0.36, 0.52, 0.2], [0.45, 0.44, 0.4]],
+                "detailScales": [[0.5, 0.6, 0.5], [0.35, 0.25, 0.35]], "detailLayers": [1, 2],
+                "detailsPerSquareMetre": [0.08, 0.01], "detailObjectDensity": 1.0, "detailObjectDistance": 70}},
+            {"type": "TerrainCollider", "fields": {}},
+            {"type": "TerrainQuality", "fields": {"myTerr": {"ref": "terrain"}}}]),
         # Water fills the river bed; the plane is 10 m square at unit scale.
-        obj("River", (RIVER_X, WATER_LEVEL, (SLOPE_Z - 20 - HALF) / 2), mesh("Plane", (0.22, 0.36, 0.4, 0.72), "Water"),
-            scale=((RIVER_WIDTH + 2) / 10, 1, (SLOPE_Z - 20 + HALF) / 10)),
+        obj("River", (RIVER_X, WATER_LEVEL, (SLOPE_Z - 20 - HALF) / 2), tag="Water",
+            scale=((RIVER_WIDTH + 2) / 10, 1, (SLOPE_Z - 20 + HALF) / 10), comps=[
+                {"type": "Water", "fields": {"waterMode": "Reflective", "color": [0.16, 0.3, 0.34, 0.72],
+                                             "reflectionStrength": 0.5}},
+                {"type": "WaterQuality", "fields": {}}]),
         obj("Trees", children=trees),
         # Invisible walls at the field's edge keep a runaway vehicle on the ground.
         obj("Bounds", children=[obj("Wall%d" % k, p, comps=[{"type": "BoxCollider", "fields": {"size": list(sz)}}])
@@ -216,7 +256,7 @@ def environment():
                                                              ((HALF + 1, 15, 0), (2, 60, SIZE + 4)),
                                                              ((-HALF - 1, 15, 0), (2, 60, SIZE + 4))])]),
         obj("Rocks", children=rocks),
-        obj("Bushes", children=yard_bushes(rng, 500)),
+        obj("Bushes", children=yard_bushes(rng, 320)),
     ])
 
 
@@ -237,20 +277,13 @@ def scene():
          "children": [vehicle(v) for v in VEHICLES + ["Truck"] * (STATES - len(VEHICLES))]},
         environment(),
         obj("City", comps=[{"type": "CityActivator", "fields": {"Environment": {"ref": "env"}}}]),
+        # The view switch chases the active vehicle's camera pivot with the follow behaviour.
         obj("Main Camera", (START[0], 4.5, START[1] - 11), tag="MainCamera", comps=[
             {"type": "Camera", "fields": {"fieldOfView": 55, "nearClipPlane": 0.3, "farClipPlane": 600}},
             {"type": "AudioListener", "fields": {}},
             {"type": "SmoothFollow", "fields": {"distance": 11, "height": 4.5, "heightDamping": 2,
                                                 "rotationDamping": 3}},
-            {"type": "FollowActiveVehicle", "fields": {}}]),
-        # What the vehicle controller's set-up looks up until the canvas and camera rig provide them.
-        obj("VehicleControls", children=[
-            *[obj(n, comps=[{"type": "TolvaUIController", "fields": {}}])
-              for n in ("GasP", "BrakeP", "LeftP", "RightP", "handBP", "BoostP")],
-            obj("FillCamObj"),
-            obj("CamObject", tag="CamObject"),
-            obj("CamInObject", tag="CamInObject"),
-        ]),
+            {"type": "Kamera", "fields": {}}]),
         obj("DriveMode", id="drivemode", children=knob, comps=[
             {"type": "GearShifter", "fields": {}},
             {"type": "DriveModeKeys", "fields": {"shifter": {"ref": "drivemode"}}}]),
@@ -258,6 +291,7 @@ def scene():
 
 
 if __name__ == "__main__":
-    with open(os.path.join(ROOT, SCENE + ".scene.json"), "w") as f:
+    write_maps()
+    with open(os.path.join(CONTENT, "scenes", SCENE + ".scene.json"), "w") as f:
         json.dump(scene(), f, separators=(",", ":"))
         f.write("\n")

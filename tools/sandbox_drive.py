@@ -36,7 +36,8 @@ def make_store(path, car):
     db = sqlite3.connect(path)
     db.execute("CREATE TABLE prefs(key BLOB PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value NOT NULL) "
                "WITHOUT ROWID")
-    for k, v in (("GameMode", 1), ("FreeCarNo", car), ("Quality", 3)):
+    # Steering by the left/right controls, so the arrow keys give full lock.
+    for k, v in (("GameMode", 1), ("FreeCarNo", car), ("Quality", 3), ("SteerMethod", 2)):
         db.execute("INSERT INTO prefs VALUES(?, 0, ?)", (k.encode(), v))
     db.commit()
     db.close()

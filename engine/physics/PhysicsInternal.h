@@ -42,6 +42,9 @@ struct PhysicsPart {
   // The owner's pose as last read back, to notice moves by game code.
   Vector3 seenPosition;
   Quaternion seenRotation;
+  // Whether the owner has trigger (2) or collision (1) receivers, as of step `receiversStep`.
+  int receiversStep = -1;
+  int receiversKnown = 0, ownerReceives = 0;
 
   bool isStatic() const { return body == nullptr; }
   // The collider a contact's child index names.
@@ -86,6 +89,19 @@ struct PhysicsWorldImpl {
     bool operator<(const Pair& o) const { return a != o.a ? a < o.a : b < o.b; }
   };
   std::vector<Pair> pairs;  // touching now, sorted
+  // Scratch for the contact update, kept to spare allocations.
+  struct Touch {
+    uint64_t a, b;
+    PhysicsPart* partA;
+    PhysicsPart* partB;
+    Collider* colliderA;
+    Collider* colliderB;
+    bool trigger;
+    int order;
+    btPersistentManifold* manifold;
+  };
+  std::vector<Touch> touches;
+  std::vector<Pair> nextPairs;
   bool delivering = false;
   bool closing = false;  // the world is going: no more calls
 
@@ -115,6 +131,7 @@ struct PhysicsWorldImpl {
   void SyncFromTransforms(float dt);
   void WriteBack();
   void UpdateContacts();
+  bool Receives(PhysicsPart* p, Collider* c, bool trigger);
   void EndPairsOf(PhysicsPart* p);
   void Deliver(const Pair& pair, int kind, btPersistentManifold* manifold);
   Rigidbody* BodyFor(Collider* c) const;

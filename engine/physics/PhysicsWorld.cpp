@@ -78,6 +78,9 @@ PhysicsWorldImpl::PhysicsWorldImpl(PhysicsWorld* w) : owner(w) {
   world->setGravity(ToBt(gravity));
   // Constraint forces are read back for break forces; warm starting keeps stacks and joints calm.
   world->getSolverInfo().m_solverMode |= SOLVER_USE_WARMSTARTING;
+  // Only awake objects have their bounds refreshed each step; whatever moves a sleeping or static
+  // object (transform sync, teleports, Sleep) refreshes its bounds itself.
+  world->setForceUpdateAllAabbs(false);
   layerMask.fill(~0u);
   gContactAddedCallback = PhysicsContactAdded;
 }
@@ -401,6 +404,10 @@ void PhysicsWorldImpl::RebuildPart(PhysicsPart* p) {
     p->object->setWorldTransform(ownerPose * p->local);
     p->seenPosition = p->owner->transform()->position();
     p->seenRotation = p->owner->transform()->rotation();
+    // Solid static objects count as asleep, as Bullet's own static bodies do: an active one keeps every
+    // pair with a sleeping body in the narrow phase each step. Triggers stay active, so they still see
+    // sleeping bodies enter and stay.
+    p->object->forceActivationState(p->trigger ? ACTIVE_TAG : ISLAND_SLEEPING);
   }
   if (body || !p->colliders.empty() || wasIn) AddPartToWorld(p);
   if (!body && p->colliders.empty()) RemovePartFromWorld(p);
@@ -601,8 +608,8 @@ void PhysicsWorldImpl::Step(float dt) {
   lastStep = dt;
   Flush();
   SyncFromTransforms(dt);
+  // Flush applied the bodies' settings.
   for (Rigidbody* b : bodies) {
-    ApplyBodySettings(b, dt);
     if (!b->body_) continue;
     b->preVelocity_ = FromBt(b->body_->getLinearVelocity());
     b->preAngularVelocity_ = FromBt(b->body_->getAngularVelocity());
@@ -704,12 +711,27 @@ void PhysicsWorldImpl::EndPairsOf(PhysicsPart* p) {
   for (auto& e : events) DeliverEvent(e);
 }
 
+bool PhysicsWorldImpl::Receives(PhysicsPart* p, Collider* c, bool trigger) {
+  int bit = trigger ? 2 : 1;
+  if (p->receiversStep != steps) {
+    p->receiversStep = steps;
+    p->receiversKnown = 0;
+  }
+  if (!(p->receiversKnown & bit)) {
+    p->receiversKnown |= bit;
+    if (HasReceivers(p->owner, trigger ? kTrigger : kCollision))
+      p->ownerReceives |= bit;
+    else
+      p->ownerReceives &= ~bit;
+  }
+  if (p->ownerReceives & bit) return true;
+  GameObject* o = c ? c->gameObject() : nullptr;
+  return o && o != p->owner && HasReceivers(o, trigger ? kTrigger : kCollision);
+}
+
 void PhysicsWorldImpl::UpdateContacts() {
-  struct Found {
-    Pair pair;
-    btPersistentManifold* manifold;
-  };
-  std::vector<Found> now;
+  // Touching pairs in a flat, pointer-only list; references are taken only for new pairs and events.
+  touches.clear();
   int n = dispatcher->getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -729,28 +751,36 @@ void PhysicsWorldImpl::UpdateContacts() {
       if (m->getContactPoint(k).getDistance() <= limit) touching = k;
     if (touching < 0) continue;
     const btManifoldPoint& cp = m->getContactPoint(touching);
-    Found f;
     bool swap = pa->serial > pb->serial;
-    f.pair.trigger = trigger;
-    f.pair.partA = swap ? pb : pa;
-    f.pair.partB = swap ? pa : pb;
-    f.pair.a = f.pair.partA->serial;
-    f.pair.b = f.pair.partB->serial;
     Collider* c0 = pa->ColliderAt(cp.m_index0);
     Collider* c1 = pb->ColliderAt(cp.m_index1);
-    f.pair.colliderA = swap ? c1 : c0;
-    f.pair.colliderB = swap ? c0 : c1;
-    f.manifold = m;
-    now.push_back(std::move(f));
+    Touch t;
+    t.partA = swap ? pb : pa;
+    t.partB = swap ? pa : pb;
+    t.a = t.partA->serial;
+    t.b = t.partB->serial;
+    t.colliderA = swap ? c1 : c0;
+    t.colliderB = swap ? c0 : c1;
+    t.trigger = trigger;
+    t.order = i;
+    t.manifold = m;
+    touches.push_back(t);
   }
-  std::stable_sort(now.begin(), now.end(), [](const Found& x, const Found& y) { return x.pair < y.pair; });
-  now.erase(std::unique(
-                now.begin(), now.end(),
-                [](const Found& x, const Found& y) { return x.pair.a == y.pair.a && x.pair.b == y.pair.b; }),
-            now.end());
+  // By pair, then by manifold order, so of several manifolds of one pair the first one counts.
+  std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
+    if (x.a != y.a) return x.a < y.a;
+    if (x.b != y.b) return x.b < y.b;
+    return x.order < y.order;
+  });
+  touches.erase(std::unique(touches.begin(), touches.end(),
+                            [](const Touch& x, const Touch& y) { return x.a == y.a && x.b == y.b; }),
+                touches.end());
 
   std::vector<PendingEvent> events;
   auto event = [&](int kind, const Pair& pr, btPersistentManifold* m) {
+    if (!Receives(pr.partA, pr.colliderA.get(), pr.trigger) &&
+        !Receives(pr.partB, pr.colliderB.get(), pr.trigger))
+      return;
     PendingEvent e;
     e.kind = kind;
     e.trigger = pr.trigger;
@@ -760,10 +790,6 @@ void PhysicsWorldImpl::UpdateContacts() {
     e.colliderB = pr.colliderB;
     FillObjects(e.objectsA, pr.colliderA.get(), pr.partA);
     FillObjects(e.objectsB, pr.colliderB.get(), pr.partB);
-    uint32_t bit = pr.trigger ? kTrigger : kCollision;
-    bool anyA = HasReceivers(e.objectsA[0].get(), bit) || HasReceivers(e.objectsA[1].get(), bit);
-    bool anyB = HasReceivers(e.objectsB[0].get(), bit) || HasReceivers(e.objectsB[1].get(), bit);
-    if (!anyA && !anyB) return;
     if (!pr.trigger) {
       e.forA = MakeCollision(pr.colliderB.get(), pr.partB);
       e.forB = MakeCollision(pr.colliderA.get(), pr.partA);
@@ -802,27 +828,39 @@ void PhysicsWorldImpl::UpdateContacts() {
     events.push_back(std::move(e));
   };
 
-  std::vector<Pair> next;
-  next.reserve(now.size());
+  nextPairs.clear();
   size_t i = 0, j = 0;
-  while (i < pairs.size() || j < now.size()) {
-    bool takeOld = j >= now.size() || (i < pairs.size() && pairs[i] < now[j].pair);
-    bool takeNew = i >= pairs.size() || (j < now.size() && now[j].pair < pairs[i]);
+  while (i < pairs.size() || j < touches.size()) {
+    bool takeOld = j >= touches.size() ||
+                   (i < pairs.size() &&
+                    (pairs[i].a != touches[j].a ? pairs[i].a < touches[j].a : pairs[i].b < touches[j].b));
+    bool takeNew =
+        !takeOld && (i >= pairs.size() || pairs[i].a != touches[j].a || pairs[i].b != touches[j].b);
     if (takeOld) {
       event(kExit, pairs[i], nullptr);
       ++i;
-    } else if (takeNew) {
-      event(kEnter, now[j].pair, now[j].manifold);
-      next.push_back(now[j].pair);
-      ++j;
-    } else {
-      event(kStay, now[j].pair, now[j].manifold);
-      next.push_back(now[j].pair);
-      ++i;
-      ++j;
+      continue;
     }
+    const Touch& t = touches[j];
+    if (takeNew) {
+      nextPairs.push_back(Pair{t.a, t.b, t.partA, t.partB, t.colliderA, t.colliderB, t.trigger});
+      event(kEnter, nextPairs.back(), t.manifold);
+    } else {
+      Pair& old = pairs[i];
+      nextPairs.push_back(std::move(old));
+      Pair& now = nextPairs.back();
+      now.partA = t.partA;
+      now.partB = t.partB;
+      now.trigger = t.trigger;
+      if (now.colliderA.get() != t.colliderA) now.colliderA = t.colliderA;
+      if (now.colliderB.get() != t.colliderB) now.colliderB = t.colliderB;
+      event(kStay, now, t.manifold);
+      ++i;
+    }
+    ++j;
   }
-  pairs = std::move(next);
+  pairs.swap(nextPairs);
+  nextPairs.clear();
   delivering = true;
   for (auto& e : events) {
     if (e.kind != kExit) {

@@ -135,6 +135,9 @@ void Rigidbody::Sleep() {
     body_->setLinearVelocity(btVector3(0, 0, 0));
     body_->setAngularVelocity(btVector3(0, 0, 0));
     body_->setActivationState(ISLAND_SLEEPING);
+    // Bounds are refreshed for awake bodies only: bring them to where it stopped.
+    if (PhysicsWorld* w = PhysicsWorld::current(); w && body_->getBroadphaseHandle())
+      w->bulletWorld()->updateSingleAabb(body_);
   }
 }
 void Rigidbody::WakeUp() {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/PhysicsInternal.h"
@@ -60,17 +60,113 @@ void WheelCollider::GetWorldPose(Vector3* position, Quaternion* rotation) const 
 
 namespace {
 
-struct WheelSweep : btCollisionWorld::ClosestConvexResultCallback {
-  const Rigidbody* self;
-  const PhysicsWorldImpl* world;
-  int layer;
-  int child = -1;
-  WheelSweep(const btVector3& a, const btVector3& b, const Rigidbody* s, const PhysicsWorldImpl* w, int l)
-      : ClosestConvexResultCallback(a, b), self(s), world(w), layer(l) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    const PhysicsPart* p = PartOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    return p && !p->trigger && p->body != self && world->LayersTouch(p->layer, layer);
+// The closest point of triangle abc to p.
+btVector3 ClosestOnTriangle(const btVector3& p, const btVector3& a, const btVector3& b, const btVector3& c) {
+  btVector3 ab = b - a, ac = c - a, ap = p - a;
+  float d1 = ab.dot(ap), d2 = ac.dot(ap);
+  if (d1 <= 0 && d2 <= 0) return a;
+  btVector3 bp = p - b;
+  float d3 = ab.dot(bp), d4 = ac.dot(bp);
+  if (d3 >= 0 && d4 <= d3) return b;
+  float vc = d1 * d4 - d3 * d2;
+  if (vc <= 0 && d1 >= 0 && d3 <= 0) return a + ab * (d1 / (d1 - d3));
+  btVector3 cp = p - c;
+  float d5 = ab.dot(cp), d6 = ac.dot(cp);
+  if (d6 >= 0 && d5 <= d6) return c;
+  float vb = d5 * d2 - d1 * d6;
+  if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
+  float va = d3 * d6 - d5 * d4;
+  if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+  float denom = 1 / (va + vb + vc);
+  return a + ab * (vb * denom) + ac * (vc * denom);
+}
+
+// A sphere swept from `from` by `delta` against triangles, in the triangles' frame: the first touch as
+// a fraction of `delta`, exactly (faces, then edges as cylinders, then corners as spheres). A sphere
+// that starts touching hits at 0. Replaces a general convex cast, which costs a GJK run per triangle.
+struct SphereSweep : btTriangleCallback {
+  btVector3 from, delta;
+  float radius;
+  float fraction = 1;
+  bool hit = false;
+  btVector3 point{0, 0, 0}, normal{0, 1, 0};
+
+  SphereSweep(const btVector3& f, const btVector3& d, float r) : from(f), delta(d), radius(r) {}
+
+  void Record(float t, const btVector3& at, const btVector3& n) {
+    fraction = t;
+    hit = true;
+    point = at;
+    normal = n;
   }
+
+  void processTriangle(btVector3* tri, int, int) override {
+    const btVector3 &a = tri[0], &b = tri[1], &c = tri[2];
+    btVector3 n = (b - a).cross(c - a);
+    float len = n.length();
+    if (len < 1e-12f) return;
+    n /= len;
+    float s0 = (from - a).dot(n);
+    if (s0 < 0) {
+      n = -n;
+      s0 = -s0;
+    }
+    float r = radius;
+    if (s0 <= r) {
+      btVector3 q = ClosestOnTriangle(from, a, b, c);
+      btVector3 off = from - q;
+      float d2 = off.length2();
+      if (d2 < r * r) {
+        if (!hit || fraction > 0) Record(0, q, d2 > 1e-12f ? off / std::sqrt(d2) : n);
+        return;
+      }
+    } else {
+      float dn = delta.dot(n);
+      if (dn >= 0) return;  // moving away from the plane, so from the whole triangle
+      float t = (s0 - r) / -dn;
+      if (t > fraction) return;
+      btVector3 onPlane = from + delta * t - n * r;
+      if ((b - a).cross(onPlane - a).dot(n) >= 0 && (c - b).cross(onPlane - b).dot(n) >= 0 &&
+          (a - c).cross(onPlane - c).dot(n) >= 0) {
+        Record(t, onPlane, n);
+        return;  // nothing of this triangle comes before its face
+      }
+    }
+    float dd = delta.length2();
+    if (dd < 1e-12f) return;
+    const btVector3* corners[3] = {&a, &b, &c};
+    for (int i = 0; i < 3; ++i) {
+      const btVector3& p0 = *corners[i];
+      const btVector3& p1 = *corners[(i + 1) % 3];
+      btVector3 e = p1 - p0, m = from - p0;
+      float ee = e.dot(e), md = m.dot(e), nd = delta.dot(e);
+      float qa = ee * dd - nd * nd, qb = ee * m.dot(delta) - nd * md, qc = ee * (m.dot(m) - r * r) - md * md;
+      if (qa > 1e-12f) {
+        float disc = qb * qb - qa * qc;
+        if (disc >= 0) {
+          float t = (-qb - std::sqrt(disc)) / qa;
+          float u = (md + t * nd) / ee;
+          if (t >= 0 && t <= fraction && u >= 0 && u <= 1) {
+            btVector3 q = p0 + e * u;
+            Record(t, q, (from + delta * t - q) / r);
+          }
+        }
+      }
+      btVector3 mv = from - p0;
+      float vb = mv.dot(delta), vc = mv.dot(mv) - r * r;
+      float disc = vb * vb - dd * vc;
+      if (disc >= 0) {
+        float t = (-vb - std::sqrt(disc)) / dd;
+        if (t >= 0 && t <= fraction) Record(t, p0, (from + delta * t - p0) / r);
+      }
+    }
+  }
+};
+
+// Convex and compound shapes, which are few: Bullet's convex cast.
+struct ConvexSweep : btCollisionWorld::ClosestConvexResultCallback {
+  int child = -1;
+  ConvexSweep(const btVector3& a, const btVector3& b) : ClosestConvexResultCallback(a, b) {}
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
     child = r.m_localShapeInfo && r.m_localShapeInfo->m_shapePart == -1 ? r.m_localShapeInfo->m_triangleIndex
                                                                         : -1;
@@ -78,107 +174,274 @@ struct WheelSweep : btCollisionWorld::ClosestConvexResultCallback {
   }
 };
 
+// What a vehicle's wheels may stand on: one broadphase query for all of them.
+struct Candidates : btBroadphaseAabbCallback {
+  const Rigidbody* self;
+  std::vector<const btCollisionObject*>* out;
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const PhysicsPart* p = PartOf(o);
+    if (p && !p->trigger && p->body != self) out->push_back(o);
+    return true;
+  }
+};
+
+struct GroundHit {
+  float fraction = 1;
+  btVector3 point{0, 0, 0}, normal{0, 1, 0};
+  const btCollisionObject* object = nullptr;
+  int child = -1;
+};
+
+// The sphere of radius r swept from `from` to `to` against one object.
+void Sweep(const btCollisionObject* o, const btVector3& from, const btVector3& to, float r, GroundHit& best) {
+  const btCollisionShape* shape = o->getCollisionShape();
+  const btTransform& pose = o->getWorldTransform();
+  if (shape->isConcave()) {
+    btTransform inv = pose.inverse();
+    btVector3 a = inv * from, b = inv * to;
+    btVector3 lo = a, hi = a;
+    lo.setMin(b);
+    hi.setMax(b);
+    lo -= btVector3(r, r, r);
+    hi += btVector3(r, r, r);
+    SphereSweep cb(a, b - a, r);
+    cb.fraction = best.fraction;
+    static_cast<const btConcaveShape*>(shape)->processAllTriangles(&cb, lo, hi);
+    if (cb.hit && (cb.fraction < best.fraction || !best.object)) {
+      best.fraction = cb.fraction;
+      best.point = pose * cb.point;
+      best.normal = pose.getBasis() * cb.normal;
+      best.object = o;
+      best.child = -1;
+    }
+    return;
+  }
+  btSphereShape sphere(r);
+  btTransform f(btQuaternion::getIdentity(), from), t(btQuaternion::getIdentity(), to);
+  ConvexSweep cb(from, to);
+  cb.m_closestHitFraction = best.object ? best.fraction : 1;
+  btCollisionWorld::objectQuerySingle(&sphere, f, t, const_cast<btCollisionObject*>(o), shape, pose, cb, 0);
+  if (cb.hasHit() && (cb.m_closestHitFraction < best.fraction || !best.object)) {
+    best.fraction = cb.m_closestHitFraction;
+    best.point = cb.m_hitPointWorld;
+    best.normal = cb.m_hitNormalWorld.normalized();
+    best.object = o;
+    best.child = cb.child;
+  }
+}
+
 // Below this forward speed tyre slip is meaningless; grip comes from bounded velocity rows instead.
 constexpr float kLowSpeed = 1.0f;
 constexpr float kSlipFloor = 1.0f;  // m/s, keeps slip ratios finite near rest
 
-float EffectiveMass(btRigidBody* rb, const btVector3& r, const btVector3& d) {
-  btVector3 rd = r.cross(d);
-  float inv = rb->getInvMass() + rd.dot(rb->getInvInertiaTensorWorld() * rd);
+float InverseMass(btRigidBody* rb, const btVector3& rAt, const btVector3& rPush, const btVector3& d) {
+  return rb->getInvMass() + (rb->getInvInertiaTensorWorld() * rPush.cross(d)).dot(rAt.cross(d));
+}
+
+// The mass an impulse along d at rPush meets, as seen in the velocity at rAt. Where the two points make
+// that ill-posed, the one-point value.
+float EffectiveMass(btRigidBody* rb, const btVector3& rAt, const btVector3& rPush, const btVector3& d) {
+  float inv = InverseMass(rb, rAt, rPush, d);
+  if (inv < 0.5f * rb->getInvMass()) inv = InverseMass(rb, rAt, rAt, d);
   return inv > 0 ? 1.0f / inv : 0.0f;
 }
+
+// Splits `mass` among wheels at body-frame ground positions (x, z) about the centre of mass so that
+// their weights balance about it: the split nearest an even one with zero moment about both axes
+// (exact front/rear lever-arm shares for two axles). Directions the layout cannot balance (one axle, a
+// single track) are left even; a centre of mass outside the wheels gives the far wheels nothing.
+void SplitSprungMass(const float* x, const float* z, int n, float mass, float* out) {
+  double N = n, sx = 0, sz = 0, sxx = 0, szz = 0, sxz = 0;
+  for (int i = 0; i < n; ++i) {
+    sx += x[i];
+    sz += z[i];
+    sxx += x[i] * x[i];
+    szz += z[i] * z[i];
+    sxz += x[i] * z[i];
+  }
+  double even = mass / N;
+  // A[μ0 μ1 μ2] = b; the small ridge leaves unbalanceable directions at zero.
+  double ridge = 1e-6 * (N + sxx + szz);
+  double A[3][3] = {{N + ridge, sx, sz}, {sx, sxx + ridge, sxz}, {sz, sxz, szz + ridge}};
+  double b[3] = {0, -even * sx, -even * sz};
+  auto det3 = [](double m[3][3]) {
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+           m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  };
+  double det = det3(A);
+  double mu[3] = {0, 0, 0};
+  if (std::fabs(det) > 1e-12) {
+    for (int k = 0; k < 3; ++k) {
+      double M[3][3];
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) M[r][c] = c == k ? b[r] : A[r][c];
+      mu[k] = det3(M) / det;
+    }
+  }
+  double sum = 0;
+  for (int i = 0; i < n; ++i) {
+    out[i] = static_cast<float>(std::max(0.0, even + mu[0] + mu[1] * x[i] + mu[2] * z[i]));
+    sum += out[i];
+  }
+  for (int i = 0; i < n; ++i)
+    out[i] = sum > 0 ? static_cast<float>(out[i] * mass / sum) : static_cast<float>(even);
+}
+
+struct WheelState {
+  WheelCollider* w;
+  bool grounded = false;
+  Vector3 top, point, normal, fwd, side;
+  btVector3 rContact, rPush;  // from the centre of mass to the contact and to where forces act
+  Rigidbody* ground = nullptr;
+  float forceSum = 0;
+  float mFwd = 0, mSide = 0, mNormal = 0;
+  float sprung = 0;
+};
+
+// Scratch kept between steps, so a step allocates nothing.
+struct StepScratch {
+  std::vector<std::pair<Rigidbody*, int>> owners;  // per registered wheel: its body, or null
+  std::vector<WheelState> states;
+  std::vector<const btCollisionObject*> candidates;
+  std::vector<float> x, z, split;
+};
 
 }  // namespace
 
 void WheelCollider::StepAll(PhysicsWorldImpl& world, float dt) {
+  static StepScratch scratch;
+  StepScratch& sc = scratch;
   // Wheels by body, in creation order of their first wheel.
-  std::vector<std::pair<Rigidbody*, std::vector<WheelCollider*>>> vehicles;
+  sc.owners.clear();
   for (WheelCollider* w : world.wheels) {
-    if (!w->isActiveAndEnabled()) continue;
-    Rigidbody* rb = w->attachedRigidbody();
-    if (!rb || !rb->bulletBody() || rb->isKinematic) continue;
-    auto it = std::find_if(vehicles.begin(), vehicles.end(), [rb](auto& v) { return v.first == rb; });
-    if (it == vehicles.end()) {
-      vehicles.push_back({rb, {}});
-      it = vehicles.end() - 1;
+    Rigidbody* rb = nullptr;
+    if (w->isActiveAndEnabled()) {
+      rb = w->attachedRigidbody();
+      if (rb && (!rb->bulletBody() || rb->isKinematic)) rb = nullptr;
     }
-    it->second.push_back(w);
+    sc.owners.push_back({rb, 0});
   }
   Vector3 g = world.gravity;
-  for (auto& [body, wheels] : vehicles) {
+  float gMag = g.Magnitude();
+  size_t count = world.wheels.size();
+  for (size_t first = 0; first < count; ++first) {
+    Rigidbody* body = sc.owners[first].first;
+    if (!body || sc.owners[first].second) continue;
     btRigidBody* rb = body->bulletBody();
+    sc.states.clear();
     bool input = false;
-    for (WheelCollider* w : wheels) {
+    for (size_t i = first; i < count; ++i) {
+      if (sc.owners[i].first != body) continue;
+      sc.owners[i].second = 1;  // taken
+      WheelCollider* w = world.wheels[i];
       if (w->motorTorque != 0 || w->motorTorque != w->lastMotor_ || w->brakeTorque != w->lastBrake_ ||
           w->steerAngle != w->lastSteer_)
         input = true;
       w->lastMotor_ = w->motorTorque;
       w->lastBrake_ = w->brakeTorque;
       w->lastSteer_ = w->steerAngle;
+      WheelState s;
+      s.w = w;
+      sc.states.push_back(s);
     }
     if (input) rb->activate(true);
     if (!rb->isActive()) continue;
 
     Quaternion rot = body->rotation();
+    Quaternion toBody = Quaternion::Inverse(rot);
     Vector3 up = rot * Vector3::up();
     Vector3 com = FromBt(rb->getCenterOfMassPosition());
-    float sprung = body->mass / wheels.size();
-    struct State {
-      WheelCollider* w;
-      bool grounded = false;
-      Vector3 top, point, normal, fwd, side, r;
-      Rigidbody* ground = nullptr;
-      float forceSum = 0;
-      float mFwd = 0, mSide = 0, mNormal = 0;
-    };
-    std::vector<State> states;
-    for (WheelCollider* w : wheels) {
-      State s;
-      s.w = w;
-      w->sprungMass_ = sprung;
+    int n = static_cast<int>(sc.states.size());
+
+    // Weight shares from where the wheels stand about the centre of mass.
+    sc.x.resize(n);
+    sc.z.resize(n);
+    sc.split.resize(n);
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+    for (int i = 0; i < n; ++i) {
+      WheelState& s = sc.states[i];
+      WheelCollider* w = s.w;
       s.top = w->transform()->TransformPoint(w->center);
+      Vector3 local = toBody * (s.top - com);
+      sc.x[i] = local.x;
+      sc.z[i] = local.z;
+      btVector3 a = ToBt(s.top), b = ToBt(s.top - up * w->suspensionDistance);
+      btVector3 r(w->radius, w->radius, w->radius);
+      lo.setMin(a - r);
+      lo.setMin(b - r);
+      hi.setMax(a + r);
+      hi.setMax(b + r);
+    }
+    SplitSprungMass(sc.x.data(), sc.z.data(), n, body->mass, sc.split.data());
+    sc.candidates.clear();
+    Candidates gather;
+    gather.self = body;
+    gather.out = &sc.candidates;
+    world.world->getBroadphase()->aabbTest(lo, hi, gather);
+
+    for (int i = 0; i < n; ++i) {
+      WheelState& s = sc.states[i];
+      WheelCollider* w = s.w;
+      s.sprung = w->sprungMass_ = sc.split[i];
       float travel = w->suspensionDistance;
-      btSphereShape sphere(w->radius);
-      btTransform from(btQuaternion::getIdentity(), ToBt(s.top));
-      btTransform to(btQuaternion::getIdentity(), ToBt(s.top - up * travel));
-      WheelSweep cb(from.getOrigin(), to.getOrigin(), body, &world, w->gameObject()->layer);
-      world.world->convexSweepTest(&sphere, from, to, cb, 0.0f);
-      if (cb.hasHit()) {
+      btVector3 from = ToBt(s.top), to = ToBt(s.top - up * travel);
+      btVector3 r(w->radius, w->radius, w->radius);
+      btVector3 sweepLo = from, sweepHi = from;
+      sweepLo.setMin(to);
+      sweepHi.setMax(to);
+      sweepLo -= r;
+      sweepHi += r;
+      int layer = w->gameObject()->layer;
+      GroundHit hit;
+      for (const btCollisionObject* o : sc.candidates) {
+        const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+        if (!proxy || !TestAabbAgainstAabb2(sweepLo, sweepHi, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
+        if (!world.LayersTouch(PartOf(o)->layer, layer)) continue;
+        Sweep(o, from, to, w->radius, hit);
+      }
+      if (hit.object) {
         s.grounded = true;
-        s.point = FromBt(cb.m_hitPointWorld);
-        s.normal = FromBt(cb.m_hitNormalWorld.normalized());
-        w->compression_ = travel * (1.0f - cb.m_closestHitFraction);
-        PhysicsPart* p = PartOf(cb.m_hitCollisionObject);
-        w->groundCollider_ = p->ColliderAt(cb.child);
+        s.point = FromBt(hit.point);
+        s.normal = FromBt(hit.normal);
+        w->compression_ = travel * (1.0f - hit.fraction);
+        PhysicsPart* p = PartOf(hit.object);
+        w->groundCollider_ = p->ColliderAt(hit.child);
         s.ground = p->body;
         Vector3 heading = rot * (Quaternion::AngleAxis(w->steerAngle, Vector3::up()) * Vector3::forward());
         s.fwd = Vector3::ProjectOnPlane(heading, s.normal).Normalized();
         s.side = Vector3::Cross(s.normal, s.fwd);
-        s.r = s.point - com;
-        s.mFwd = EffectiveMass(rb, ToBt(s.r), ToBt(s.fwd));
-        s.mSide = EffectiveMass(rb, ToBt(s.r), ToBt(s.side));
-        s.mNormal = EffectiveMass(rb, ToBt(s.r), ToBt(s.normal));
+        // Forces act at forceAppPointDistance above the wheel's base at rest (the suspension at its
+        // target), below the wheel's mount: raised towards the centre of mass, tyre forces roll and
+        // pitch the body less. Slip and suspension speed are measured at the contact itself.
+        const JointSpring& sp = w->suspensionSpring;
+        float restDrop = travel * (1.0f - sp.targetPosition) + w->radius;
+        Vector3 push = s.top - up * (restDrop - w->forceAppPointDistance);
+        s.rContact = ToBt(s.point - com);
+        s.rPush = ToBt(push - com);
+        s.mFwd = EffectiveMass(rb, s.rContact, s.rPush, ToBt(s.fwd));
+        s.mSide = EffectiveMass(rb, s.rContact, s.rPush, ToBt(s.side));
+        s.mNormal = EffectiveMass(rb, s.rContact, s.rPush, ToBt(s.normal));
       } else {
         w->compression_ = 0;
         w->groundCollider_ = nullptr;
       }
       w->grounded_ = s.grounded;
-      states.push_back(s);
     }
 
     // Substeps: more at low speed, where slip and the parking rows need the finer resolution.
-    Vector3 v = FromBt(rb->getLinearVelocity()), wv = FromBt(rb->getAngularVelocity());
-    int n = v.Magnitude() < 3 ? 10 : 5;
-    float h = dt / n;
-    btMatrix3x3 invI = rb->getInvInertiaTensorWorld();
+    btVector3 v = rb->getLinearVelocity(), wv = rb->getAngularVelocity();
+    int steps = v.length() < 3 ? 10 : 5;
+    float h = dt / steps;
+    const btMatrix3x3& invI = rb->getInvInertiaTensorWorld();
     float invM = rb->getInvMass();
-    Vector3 external = FromBt(rb->getTotalForce()) * invM + (body->useGravity ? g : Vector3());
-    Vector3 totalImpulse, totalTorque;
-    std::vector<std::pair<Rigidbody*, std::pair<Vector3, Vector3>>> reactions;
-    float gMag = g.Magnitude();
-    for (int step = 0; step < n; ++step) {
+    btVector3 external = rb->getTotalForce() * invM + (body->useGravity ? ToBt(g) : btVector3(0, 0, 0));
+    btVector3 upBt = ToBt(up);
+    btVector3 totalImpulse(0, 0, 0), totalTorque(0, 0, 0);
+    for (int step = 0; step < steps; ++step) {
       v += external * h;
-      for (State& s : states) {
+      for (WheelState& s : sc.states) {
         WheelCollider* w = s.w;
         float inertia = std::max(0.5f * w->mass * w->radius * w->radius, 1e-4f);
         float R = w->radius;
@@ -188,13 +451,14 @@ void WheelCollider::StepAll(PhysicsWorldImpl& world, float dt) {
           w->angularVelocity_ = Mathf::MoveTowards(om, 0, h * w->brakeTorque / inertia);
           continue;
         }
-        Vector3 vg = s.ground ? s.ground->GetPointVelocity(s.point) : Vector3();
-        Vector3 rel = v + Vector3::Cross(wv, s.r) - vg;
+        btVector3 relBt = v + wv.cross(s.rContact);
+        if (s.ground) relBt -= ToBt(s.ground->GetPointVelocity(s.point));
+        Vector3 rel = FromBt(relBt);
         float D = w->suspensionDistance;
-        float rate = -Vector3::Dot(rel, up);
+        float rate = -relBt.dot(upBt);
         w->compression_ = Mathf::Clamp(w->compression_ + rate * h, 0.0f, D);
         const JointSpring& sp = w->suspensionSpring;
-        float Fs = sprung * gMag + sp.spring * (w->compression_ - sp.targetPosition * D) + sp.damper * rate;
+        float Fs = s.sprung * gMag + sp.spring * (w->compression_ - sp.targetPosition * D) + sp.damper * rate;
         Fs = std::max(Fs, 0.0f);
         float vn = Vector3::Dot(rel, s.normal);
         // Bottomed out: the stop takes whatever stops the approach.
@@ -204,8 +468,8 @@ void WheelCollider::StepAll(PhysicsWorldImpl& world, float dt) {
         float vx = Vector3::Dot(rel, s.fwd), vy = Vector3::Dot(rel, s.side);
         float denom = std::max(std::fabs(vx), kSlipFloor);
         const WheelFrictionCurve& fc = w->forwardFriction;
-        const WheelFrictionCurve& sc = w->sidewaysFriction;
-        float muX = fc.extremumValue * fc.stiffness, muY = sc.extremumValue * sc.stiffness;
+        const WheelFrictionCurve& sc2 = w->sidewaysFriction;
+        float muX = fc.extremumValue * fc.stiffness, muY = sc2.extremumValue * sc2.stiffness;
         // Spin, implicit in the road torque: linearised by the curve's secant so it never overshoots.
         float om = w->angularVelocity_;
         float slip = (om * R - vx) / denom;
@@ -222,7 +486,7 @@ void WheelCollider::StepAll(PhysicsWorldImpl& world, float dt) {
         slip = (omNew * R - vx) / denom;
         float Fx = Mathf::Sign(slip) * fc.Evaluate(slip) * load;
         float sideSlip = vy / denom;
-        float Fy = -Mathf::Sign(sideSlip) * sc.Evaluate(sideSlip) * load;
+        float Fy = -Mathf::Sign(sideSlip) * sc2.Evaluate(sideSlip) * load;
         bool locked = w->brakeTorque > 0 && omNew == 0;
         float jx = Fx * h, jy = Fy * h;
         if (locked) {
@@ -245,20 +509,21 @@ void WheelCollider::StepAll(PhysicsWorldImpl& world, float dt) {
             jy *= f;
           }
         }
-        Vector3 J = s.normal * (Fs * h) + s.fwd * jx + s.side * jy;
+        btVector3 J = ToBt(s.normal * (Fs * h) + s.fwd * jx + s.side * jy);
+        btVector3 torque = s.rPush.cross(J);
         v += J * invM;
-        wv += FromBt(invI * ToBt(Vector3::Cross(s.r, J)));
+        wv += invI * torque;
         totalImpulse += J;
-        totalTorque += Vector3::Cross(s.r, J);
+        totalTorque += torque;
         if (s.ground && s.ground->bulletBody() && !s.ground->isKinematic)
-          s.ground->AddForceAtPosition(-J, s.point, ForceMode::Impulse);
+          s.ground->AddForceAtPosition(-FromBt(J), s.point, ForceMode::Impulse);
         w->hit_.forwardSlip = -slip;
         w->hit_.sidewaysSlip = sideSlip;
       }
     }
-    rb->applyCentralImpulse(ToBt(totalImpulse));
-    rb->applyTorqueImpulse(ToBt(totalTorque));
-    for (State& s : states) {
+    rb->applyCentralImpulse(totalImpulse);
+    rb->applyTorqueImpulse(totalTorque);
+    for (WheelState& s : sc.states) {
       WheelCollider* w = s.w;
       w->spin_ = std::fmod(w->spin_ + w->angularVelocity_ * dt * Mathf::Rad2Deg, 360.0f);
       if (!s.grounded) continue;
@@ -266,7 +531,7 @@ void WheelCollider::StepAll(PhysicsWorldImpl& world, float dt) {
       w->hit_.normal = s.normal;
       w->hit_.forwardDir = s.fwd;
       w->hit_.sidewaysDir = s.side;
-      w->hit_.force = s.forceSum / n;
+      w->hit_.force = s.forceSum / steps;
     }
   }
 }

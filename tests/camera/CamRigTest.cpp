@@ -93,6 +93,14 @@ TEST_F(PivotRig, EasesTowardsItsTargetsAndStartsFromItsPose) {
   EXPECT_THAT(pivotObject->transform()->forward(), Near(Vector3(0, 0, -1)));
 }
 
+TEST_F(PivotRig, APivotThatStartsTurnedStaysPut) {
+  GameObject* turned = Make("Turned", {0, 1, 0}, car);
+  turned->transform()->SetLocalEulerAngles({17, 253, 3});
+  turned->AddComponent<CamObject>();
+  engine.RunFrames(30);
+  EXPECT_THAT(turned->transform()->localEulerAngles(), Near(Vector3(17, 253, 3)));
+}
+
 TEST_F(PivotRig, TurnsByTheNumbersNotTheShortWay) {
   pivotObject->SendMessage("GetRot", Vector3(0, 350, 0));
   engine.RunFrames(3);

@@ -107,6 +107,18 @@ TEST_F(ViewRig, NothingInTheWayFadesNothingAndTheVehicleItselfStaysSolid) {
   EXPECT_EQ(kamera->hit.gameObject, body);
 }
 
+TEST_F(ViewRig, AVehicleActivatedAfterTheCameraStartedIsTheOneWatched) {
+  // Levels activate the chosen vehicle during their own start-up.
+  car->SetActive(false);
+  engine.RunFrames(1);
+  EXPECT_EQ(kamera->Car.get(), nullptr);
+  car->SetActive(true);
+  Block("Blocker", {0, 1.8f, -6}, {3, 3, 0.5f});
+  engine.RunFrames(2);
+  EXPECT_EQ(kamera->Car.get(), car->transform());
+  EXPECT_EQ(Fades(GameObject::Find("Blocker")), 1);
+}
+
 TEST_F(ViewRig, WithoutTheCabinInteriorTheStepStopsAndSaysSoOnce) {
   LogCapture log;
   kills->SetActive(false);

@@ -1,3 +1,5 @@
+#include <btBulletDynamicsCommon.h>
+
 #include <cmath>
 
 #include "PhysicsFixture.h"
@@ -10,6 +12,9 @@ TEST_F(PhysicsTest, BodySettlesSleepsAndWakesUnderInput) {
   Steps(300);
   EXPECT_NEAR(box->transform()->position().y, 0.5f, 0.02f);
   EXPECT_TRUE(box->IsSleeping());
+  // The ground counts as asleep too, so the resting pair costs no collision test per step.
+  btCollisionObjectArray& objects = physics.bulletWorld()->getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i) EXPECT_FALSE(objects[i]->isActive()) << i;
   Vector3 rest = box->transform()->position();
   Steps(10);
   EXPECT_EQ(box->transform()->position(), rest);  // asleep: nothing moves, nothing is written
@@ -153,6 +158,19 @@ TEST_F(PhysicsTest, MovedByGameCodeTeleports) {
   Steps(1);
   EXPECT_NEAR(rb->transform()->position().x, 10, 1e-4f);
   EXPECT_NEAR(rb->transform()->position().y, 20, 0.05f);
+}
+
+// A sleeping body moved by game code is found by queries where it now is.
+TEST_F(PhysicsTest, TeleportedSleepingBodyIsFoundWhereItIs) {
+  Ground();
+  Rigidbody* rb = Box({0, 0.5f, 0});
+  Steps(200);
+  ASSERT_TRUE(rb->IsSleeping());
+  rb->transform()->SetPosition({30, 0.5f, 0});
+  Steps(1);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({30, 10, 0}, Vector3::down(), &hit));
+  EXPECT_EQ(hit.rigidbody, rb);
 }
 
 // Two fresh worlds fed the same inputs end in the same state.

@@ -89,6 +89,31 @@ TEST_F(PhysicsTest, LeaveOnRemovalDisableAndDeactivation) {
   }
 }
 
+// A trigger made around, or moved over, a body that sleeps still reports it, and every step.
+TEST_F(PhysicsTest, TriggerSeesASleepingBody) {
+  for (bool moved : {false, true}) {
+    GameObject* ground = Ground();
+    Rigidbody* box = Box({0, 0.5f, 0});
+    Zone zone = TriggerZone(moved ? Vector3(20, 0, 0) : Vector3(50, 0, 0), {3, 3, 3});
+    Steps(200);
+    ASSERT_TRUE(box->IsSleeping()) << moved;
+    if (moved) {
+      zone.object->transform()->SetPosition({0, 0.5f, 0});
+    } else {
+      Destroy(zone.object);
+      zone = TriggerZone({0, 0.5f, 0}, {3, 3, 3});
+    }
+    Steps(10);
+    EXPECT_EQ(zone.log->enters, 1) << moved;
+    EXPECT_GE(zone.log->stays, 8) << moved;
+    EXPECT_TRUE(box->IsSleeping()) << moved;
+    Destroy(zone.object);
+    Destroy(box->gameObject());
+    Destroy(ground);
+    Steps(1);
+  }
+}
+
 // Calls for pairs come in the order the objects were made, not the order of their addresses.
 TEST_F(PhysicsTest, TriggerCallsFollowCreationOrder) {
   ContactLog::journal().clear();

@@ -48,6 +48,74 @@ float TotalLoad(const Vehicle& v) {
 }
 }  // namespace
 
+// Where a wheel meets the ground, on every kind of ground: flat box, mesh and terrain; a mesh ledge's
+// edge and corner. A wheel of radius 0.5 hangs from y = 1.2 with 1 m of travel.
+TEST_F(PhysicsTest, WheelSweepFindsTheFirstTouch) {
+  constexpr float R = 0.5f, H = 0.5f;
+  enum Ground { Box, Mesh, Terrain, Ledge };
+  struct Case {
+    const char* name;
+    Ground ground;
+    float x, z;
+    Vector3 point;
+  };
+  float a = 0.3f, b = 0.2f;
+  const Case cases[] = {
+      {"box", Box, 1, 1, {1, 0, 1}},
+      {"mesh", Mesh, 1, 1, {1, 0, 1}},
+      {"terrain", Terrain, 1, 1, {1, 0, 1}},
+      {"ledge edge", Ledge, 0, -a, {0, H, 0}},
+      {"ledge corner", Ledge, 4 + a, -b, {4, H, 0}},
+  };
+  for (const Case& c : cases) {
+    auto* g = GameObject::Create("Ground");
+    if (c.ground == Box) {
+      g->transform()->SetPosition({0, -0.5f, 0});
+      g->AddComponent<BoxCollider>()->size = {20, 1, 20};
+    } else if (c.ground == Terrain) {
+      auto data = std::make_shared<TerrainData>();
+      data->width = data->depth = 9;
+      data->sizeX = data->sizeZ = 16;
+      data->heights.assign(81, 0.0f);
+      g->transform()->SetPosition({-8, 0, -8});
+      g->AddComponent<TerrainCollider>()->terrainData = data;
+    } else {
+      auto mesh = std::make_shared<MeshData>();
+      if (c.ground == Mesh) {
+        mesh->vertices = {{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}};
+        mesh->triangles = {0, 2, 1, 0, 3, 2};
+      } else {
+        // A platform of height H over z 0..4, x -4..4, with its front face at z = 0 and open sides.
+        mesh->vertices = {{-4, H, 0}, {4, H, 0}, {4, H, 4}, {-4, H, 4}, {4, 0, 0}, {-4, 0, 0}};
+        mesh->triangles = {0, 2, 1, 0, 3, 2, 0, 1, 4, 0, 4, 5};
+      }
+      g->AddComponent<MeshCollider>()->sharedMesh = mesh;
+    }
+    auto* root = GameObject::Create("Rig");
+    root->transform()->SetPosition({c.x, 1.2f, c.z});
+    root->AddComponent<Rigidbody>()->useGravity = false;
+    auto* o = GameObject::Create("Wheel");
+    o->transform()->SetParent(root->transform(), false);
+    auto* w = o->AddComponent<WheelCollider>();
+    w->radius = R;
+    w->suspensionDistance = 1;
+    Steps(1);
+    WheelHit hit;
+    ASSERT_TRUE(w->GetGroundHit(&hit)) << c.name;
+    EXPECT_LT(Vector3::Distance(hit.point, c.point), 0.01f) << c.name << " " << hit.point;
+    // The normal points from the touched point to the sphere's centre there.
+    Vector3 centre = {c.x, c.point.y, c.z};
+    Vector3 offset = {c.x - c.point.x, 0, c.z - c.point.z};
+    centre.y += std::sqrt(R * R - offset.SqrMagnitude());
+    Vector3 normal = (centre - c.point).Normalized();
+    EXPECT_GT(Vector3::Dot(hit.normal, normal), 0.999f) << c.name << " " << hit.normal;
+    EXPECT_EQ(hit.collider, g->GetComponent<Collider>()) << c.name;
+    Destroy(root);
+    Destroy(g);
+    Steps(1);
+  }
+}
+
 TEST_F(PhysicsTest, WheelLoadsCarryTheVehicleWeight) {
   struct Case {
     float mass;
@@ -168,5 +236,81 @@ TEST_F(PhysicsTest, DropNeverGainsEnergy) {
   for (int i = 0; i < 200; ++i) {
     Steps(1);
     ASSERT_LE(energy(), start * 1.001f) << "step " << i;
+  }
+}
+
+// The weight shares balance about the centre of mass, so the body rests level wherever that sits.
+TEST_F(PhysicsTest, SprungMassBalancesAboutTheCentreOfMass) {
+  struct Case {
+    int wheels;
+    float comZ;
+  } cases[] = {{4, 0}, {4, 0.8f}, {4, -0.5f}, {6, 0.6f}};
+  for (const Case& c : cases) {
+    GameObject* ground = Ground();
+    Vehicle v = MakeVehicle({0, 1.2f, 0}, 3000, c.wheels);
+    v.body->centerOfMass = {0, 0, c.comZ};
+    Steps(250);
+    float sum = 0, moment = 0;
+    for (auto* w : v.wheels) {
+      sum += w->sprungMass();
+      moment += w->sprungMass() * (w->transform()->localPosition().z - c.comZ);
+    }
+    EXPECT_NEAR(sum, 3000, 1) << c.wheels << " " << c.comZ;
+    EXPECT_NEAR(moment, 0, 3000 * 0.001f) << c.wheels << " " << c.comZ;
+    float pitch = std::asin(v.body->transform()->forward().y) * Mathf::Rad2Deg;
+    EXPECT_LT(std::fabs(pitch), 0.3f) << c.wheels << " " << c.comZ;
+    EXPECT_NEAR(TotalLoad(v), 3000 * 9.81f, 3000 * 9.81f * 0.01f) << c.wheels << " " << c.comZ;
+    Destroy(v.body->gameObject());
+    Destroy(ground);
+    Steps(1);
+  }
+}
+
+// Tyre forces act at forceAppPointDistance above the resting wheel base: raised to the centre of
+// mass's height, cornering barely rolls the body.
+TEST_F(PhysicsTest, RaisedForcePointRollsTheBodyLess) {
+  auto roll = [this](float distance) {
+    GameObject* ground = Ground();
+    Vehicle v = MakeVehicle({0, 1.0f, 0}, 1500, 4);
+    for (auto* w : v.wheels) w->forceAppPointDistance = distance;
+    Steps(50);
+    v.body->SetVelocity({0, 0, 12});
+    for (int i : {0, 1}) v.wheels[i]->steerAngle = 12;
+    for (int i : {2, 3}) v.wheels[i]->motorTorque = 300;
+    Steps(50);
+    float most = 0;
+    for (int i = 0; i < 50; ++i) {
+      Steps(1);
+      most = std::max(most, std::fabs(std::asin(v.body->transform()->right().y) * Mathf::Rad2Deg));
+    }
+    Destroy(v.body->gameObject());
+    Destroy(ground);
+    Steps(1);
+    return most;
+  };
+  float low = roll(0), high = roll(0.825f);  // 0.825: the centre of mass's height above the base
+  EXPECT_GT(low, 0.5f);
+  EXPECT_LT(high, low * 0.3f);
+}
+
+// A parked vehicle sleeps until its wheels are given torque or steering.
+TEST_F(PhysicsTest, WheelInputWakesAParkedVehicle) {
+  enum Input { Nothing, Motor, Brake, Steer };
+  for (Input input : {Nothing, Motor, Brake, Steer}) {
+    GameObject* ground = Ground();
+    Vehicle v = MakeVehicle({0, 1.2f, 0}, 1500, 4);
+    Steps(150);
+    v.body->Sleep();
+    Steps(5);
+    ASSERT_TRUE(v.body->IsSleeping()) << input;
+    WheelCollider* w = v.wheels[3];
+    if (input == Motor) w->motorTorque = 200;
+    if (input == Brake) w->brakeTorque = 500;
+    if (input == Steer) w->steerAngle = 10;
+    Steps(1);
+    EXPECT_EQ(v.body->IsSleeping(), input == Nothing) << input;
+    Destroy(v.body->gameObject());
+    Destroy(ground);
+    Steps(1);
   }
 }

@@ -1,24 +1,9 @@
-#include "game/level/FollowActiveVehicle.h"
+#include "game/level/DriveModeKeys.h"
 
 #include "engine/input/Input.h"
-#include "engine/render/CameraBehaviours.h"
 #include "game/vehicle/GearShifter.h"
 
 using namespace engine;
-
-void FollowActiveVehicle::Update() {
-  auto* follow = GetComponent<SmoothFollow>();
-  if (!follow || follow->target) return;
-  GameObject* player = GameObject::FindWithTag("Player");
-  if (!player) return;
-  Transform* target = player->transform();
-  follow->target = target;
-  Vector3 back = target->forward();
-  back.y = 0;
-  back = back.Magnitude() > 1e-3f ? back.Normalized() : Vector3{0, 0, 1};
-  transform()->SetPosition(target->position() - back * follow->distance + Vector3{0, follow->height, 0});
-  transform()->LookAt(target->position());
-}
 
 void DriveModeKeys::Update() {
   const char* message = Input::GetKeyDown(KeyCode::Alpha1)   ? "Normal"
@@ -34,5 +19,4 @@ void DriveModeKeys::Update() {
   target->SendMessage(message);
 }
 
-REGISTER_COMPONENT(FollowActiveVehicle);
 REGISTER_COMPONENT(DriveModeKeys);
