@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the level terrains' height maps (16-bit grey), splat maps (RGBA: grass, dirt, rock, mud) and
+"""Writes the river level's height map (16-bit grey), splat map (RGBA: grass, dirt, rock, mud) and
 the small tiling layer textures under content/textures/terrain. Run from the repository root."""
 import math
 import os
@@ -38,11 +38,6 @@ def river_valley(u, v):
     hills = 0.35 + 0.12 * math.sin(u * 9.0 + 0.5) * math.cos(v * 7.0) + 0.06 * math.sin(u * 23.0 + v * 17.0)
     banks = smoothstep(0.04, 0.2, d)
     return 0.08 + (hills - 0.08) * banks + 0.35 * smoothstep(0.3, 0.5, d) ** 2
-
-
-def forest_hills(u, v):
-    return (0.3 + 0.15 * math.sin(u * 6.0) * math.cos(v * 5.0 + 0.7) + 0.08 * math.sin(u * 17.0 + 2.0) *
-            math.sin(v * 13.0) + 0.25 * smoothstep(0.75, 1.0, v))
 
 
 def write_terrain(name, height_fn, water_level):
@@ -91,7 +86,6 @@ def write_layer(name, base, spread, seed):
 def main():
     os.makedirs(OUT, exist_ok=True)
     write_terrain("River", river_valley, 0.12)
-    write_terrain("Forest", forest_hills, 0.0)
     write_layer("grass", (0.32, 0.5, 0.2), 0.18, 1)
     write_layer("dirt", (0.5, 0.38, 0.25), 0.2, 2)
     write_layer("rock", (0.5, 0.5, 0.48), 0.25, 3)

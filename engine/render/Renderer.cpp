@@ -657,8 +657,9 @@ void Renderer::DrawTerrain(Terrain& terrain, const View& v) {
   }
   glUniform1i(u_->terrain, 0);
 
+  // Water passes leave grass and stones out: too small to tell in a reflection, costly to draw twice.
   float density = terrain.effectiveDetailDensity();
-  if (density <= 0) return;
+  if (density <= 0 || v.clip[1] != 0) return;
   float reach = std::min(terrain.detailObjectDistance * RenderQuality::drawDistance(), v.drawDistance);
   Vector3 origin = terrain.transform()->position();
   std::vector<float> instances;
@@ -669,7 +670,11 @@ void Renderer::DrawTerrain(Terrain& terrain, const View& v) {
       if (kind.ranks[i] >= density) continue;
       Vector3 p = origin + kind.positions[i];
       if (Vector3::Distance(p, v.position) > reach || !frustum.Sees({p, radius})) continue;
-      AppendInstance(instances, Matrix4x4::TRS(p, Quaternion::identity(), kind.scale));
+      Quaternion turn = Quaternion::identity();
+      if (kind.facesCamera && (p.x != v.position.x || p.z != v.position.z))
+        turn =
+            Quaternion::LookRotation({p.x - v.position.x, 0, p.z - v.position.z});  // front (−Z) to the eye
+      AppendInstance(instances, Matrix4x4::TRS(p, turn, kind.scale));
     }
     if (instances.empty()) continue;
     UseMaterial(*kind.material, Time::time());
@@ -677,14 +682,48 @@ void Renderer::DrawTerrain(Terrain& terrain, const View& v) {
   }
 }
 
+namespace {
+// Whether a water surface is in a view and within its draw distance, with its mesh.
+const Mesh* WaterMesh(Water& w) {
+  MeshFilter* filter = w.gameObject()->GetComponent<MeshFilter>();
+  const Mesh* mesh = filter ? filter->sharedMesh().get() : nullptr;
+  return mesh ? mesh : GetPrimitive(PrimitiveType::Plane).get();
+}
+bool WaterSeen(Water& w, const Mesh& mesh, const Frustum& frustum, Vector3 eye, float drawDistance) {
+  const Matrix4x4& m = w.transform()->localToWorldMatrix();
+  Sphere s{m.MultiplyPoint(mesh.bounds().center), mesh.bounds().extents.Magnitude() * MaxScale(m)};
+  return Vector3::Distance(s.centre, eye) - s.radius <= drawDistance && frustum.Sees(s);
+}
+}  // namespace
+
 void Renderer::DrawWaterTargets(const View& v) {
+  for (Water* w : Registry<Water>::items()) w->drawnReflection = w->drawnRefraction = nullptr;
   int size = RenderQuality::reflectionResolution();
   if (size <= 0) return;
   Frustum frustum(v.viewProj);
+  // Surfaces in one plane that see the same layers share their passes: a river in many pieces costs
+  // what one surface costs.
+  struct Pass {
+    float height;
+    int reflectLayers, refractLayers;
+    RenderTarget *reflection, *refraction;
+  };
+  std::vector<Pass> done;
   for (Water* w : Registry<Water>::items()) {
     Water::WaterMode mode = w->effectiveMode();
     if (mode == Water::WaterMode::Simple || !(v.cullingMask & (1 << w->gameObject()->layer))) continue;
+    if (!WaterSeen(*w, *WaterMesh(*w), frustum, v.position, v.drawDistance)) continue;
     float h = w->height();
+    bool refract = mode == Water::WaterMode::Refractive;
+    auto same = std::find_if(done.begin(), done.end(), [&](const Pass& p) {
+      return p.height == h && p.reflectLayers == w->reflectLayers &&
+             (!refract || (p.refraction && p.refractLayers == w->refractLayers));
+    });
+    if (same != done.end()) {
+      w->drawnReflection = same->reflection;
+      w->drawnRefraction = refract ? same->refraction : nullptr;
+      continue;
+    }
     // Both passes are seen from this camera: the reflection about the water plane, the refraction as is.
     View mirror = v;
     Matrix4x4 reflect;
@@ -704,15 +743,19 @@ void Renderer::DrawWaterTargets(const View& v) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     DrawSky(mirror);
     DrawScene(mirror, false);
-    if (mode != Water::WaterMode::Refractive) continue;
-    View below = v;
-    below.cullingMask = w->refractLayers;
-    below.clip[1] = -1, below.clip[3] = h;
-    if (!w->refraction) w->refraction = std::make_unique<RenderTarget>();
-    w->refraction->Begin(size, size);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    DrawSky(below);
-    DrawScene(below, false);
+    w->drawnReflection = w->reflection.get();
+    if (refract) {
+      View below = v;
+      below.cullingMask = w->refractLayers;
+      below.clip[1] = -1, below.clip[3] = h;
+      if (!w->refraction) w->refraction = std::make_unique<RenderTarget>();
+      w->refraction->Begin(size, size);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      DrawSky(below);
+      DrawScene(below, false);
+      w->drawnRefraction = w->refraction.get();
+    }
+    done.push_back({h, w->reflectLayers, w->refractLayers, w->drawnReflection, w->drawnRefraction});
   }
 }
 
@@ -721,11 +764,9 @@ void Renderer::DrawWater(const View& v) {
   for (Water* w : Registry<Water>::items()) {
     GameObject* go = w->gameObject();
     if (!(v.cullingMask & (1 << go->layer))) continue;
-    MeshFilter* filter = go->GetComponent<MeshFilter>();
-    const Mesh* mesh = filter ? filter->sharedMesh().get() : GetPrimitive(PrimitiveType::Plane).get();
+    const Mesh* mesh = WaterMesh(*w);
     const Matrix4x4& m = w->transform()->localToWorldMatrix();
-    Sphere s{m.MultiplyPoint(mesh->bounds().center), mesh->bounds().extents.Magnitude() * MaxScale(m)};
-    if (Vector3::Distance(s.centre, v.position) - s.radius > v.drawDistance || !frustum.Sees(s)) {
+    if (!WaterSeen(*w, *mesh, frustum, v.position, v.drawDistance)) {
       ++stats_.culled;
       continue;
     }
@@ -733,13 +774,13 @@ void Renderer::DrawWater(const View& v) {
     const Material& material = w->material();
     UseMaterial(material, Time::time());
     Water::WaterMode mode = w->effectiveMode();
-    bool targets = mode != Water::WaterMode::Simple && w->reflection &&
-                   (mode != Water::WaterMode::Refractive || w->refraction);
+    bool targets = mode != Water::WaterMode::Simple && w->drawnReflection &&
+                   (mode != Water::WaterMode::Refractive || w->drawnRefraction);
     glUniform1i(u_->waterMode, targets ? static_cast<int>(mode) : 0);
     glUniform1f(u_->reflectStrength, w->reflectionStrength);
     if (targets) {
-      w->reflection->BindTexture(kReflectionUnit);
-      if (w->refraction) w->refraction->BindTexture(kRefractionUnit);
+      w->drawnReflection->BindTexture(kReflectionUnit);
+      if (w->drawnRefraction) w->drawnRefraction->BindTexture(kRefractionUnit);
       // Refractive water shows what is below itself, so it is drawn opaque.
       if (mode == Water::WaterMode::Refractive) glDisable(GL_BLEND);
     }

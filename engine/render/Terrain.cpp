@@ -220,6 +220,16 @@ void Terrain::BuildDetails() {
   for (size_t k = 0; k < detailPrimitives.size(); ++k) {
     DetailKind kind;
     kind.mesh = GetPrimitive(detailPrimitives[k]);
+    kind.facesCamera = detailPrimitives[k] == PrimitiveType::Quad;
+    if (kind.facesCamera) {
+      // Grass cards are lit (and shadowed) as the ground they stand on, whichever way they turn.
+      auto card = std::make_shared<Mesh>();
+      card->name = "Grass card";
+      card->vertices = kind.mesh->vertices, card->uv = kind.mesh->uv, card->triangles = kind.mesh->triangles;
+      card->normals.assign(card->vertices.size(), Vector3::up());
+      card->MarkChanged();
+      kind.mesh = card;
+    }
     kind.material = std::make_shared<Material>();
     kind.material->shader = ShaderKind::Standard;
     kind.material->color = k < detailColors.size() ? detailColors[k] : Color(0.3f, 0.5f, 0.2f);

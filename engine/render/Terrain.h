@@ -81,6 +81,7 @@ class Terrain : public Component {
     std::vector<Vector3> positions;  // terrain-local
     std::vector<float> ranks;        // 0..1; drawn while below the density
     Vector3 scale;
+    bool facesCamera = false;  // quads (grass) turn about Y to face the view
   };
   const std::vector<std::shared_ptr<Mesh>>& chunks();
   const std::vector<DetailKind>& details();

@@ -47,6 +47,8 @@ class Water : public Component {
 
   // Render targets the renderer fills before drawing the surface.
   std::unique_ptr<RenderTarget> reflection, refraction;
+  // What this frame's view drew for it: its own targets or those of another surface in its plane.
+  RenderTarget *drawnReflection = nullptr, *drawnRefraction = nullptr;
 
  private:
   Material material_;

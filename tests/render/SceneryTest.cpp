@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -26,11 +29,12 @@ class Scenery : public GlTest {
     c->transform()->SetRotation(Quaternion::Euler(90, 0, 0));
     return c;
   }
-  // A flat terrain of side `side` centred on the origin, one red and one green layer split down the
-  // middle: red on the left (−X), green on the right, four alpha-map cells each.
+  // The left half of the alpha map of MakeTerrain's terrains.
   static void PaintLeft(Terrain* t, std::vector<float> weights) {
     for (int x = 0; x < 4; ++x) t->SetAlphamap(x, 0, weights);
   }
+  // A flat terrain of side `side` centred on the origin, one red and one green layer split down the
+  // middle: red on the left (−X), green on the right, four alpha-map cells each.
   Terrain* MakeTerrain(float side) {
     GameObject* o = GameObject::Create("Terrain");
     o->transform()->SetPosition({-side / 2, 0, -side / 2});
@@ -134,6 +138,29 @@ TEST_F(Scenery, TerrainDrawsTheSharedHeightsInCulledChunks) {
   EXPECT_TRUE(ColorNear(At(2, 2), Color::green()));
 }
 
+TEST_F(Scenery, HeightMapFilesKeepTheirSixteenBits) {
+  const char* source = std::getenv("GAME_SOURCE_DIR");
+  if (!source) GTEST_SKIP() << "GAME_SOURCE_DIR is not set";
+  std::string savedRoot = ContentRootPath();
+  ContentRootPath() = std::string(source) + "/content";
+  GameObject* o = GameObject::Create("Terrain");
+  o->SetActive(false);  // wakes once its fields are in place, as a scene load does
+  Terrain* t = o->AddComponent<Terrain>();
+  t->heightmap = {"textures/terrain/River_height.png"};
+  t->size = {500, 40, 500};
+  o->SetActive(true);
+  ContentRootPath() = savedRoot;
+  ASSERT_TRUE(t->terrainData && t->terrainData->Valid());
+  EXPECT_EQ(t->terrainData->width, 257);
+  std::vector<float> h = t->terrainData->heights;
+  auto [lo, hi] = std::minmax_element(h.begin(), h.end());
+  EXPECT_GE(*lo, 0.0f);
+  EXPECT_LE(*hi, 40.0f);
+  std::sort(h.begin(), h.end());
+  // Far more distinct heights than an 8-bit grey image could give: no terraces on the slopes.
+  EXPECT_GT(std::unique(h.begin(), h.end()) - h.begin(), 2000);
+}
+
 TEST_F(Scenery, TheColliderOnTheTerrainDrivesOnTheDrawnHeights) {
   PhysicsWorld physics;
   Terrain* terrain = MakeTerrain(40);
@@ -225,6 +252,37 @@ TEST_F(WaterTest, ReflectiveWaterMirrorsABrightObjectSimpleWaterDoesNot) {
       EXPECT_GT(MirrorBrightness(), 150) << "mode " << int(c.mode) << " quality " << c.quality;
     else
       EXPECT_LT(MirrorBrightness(), 40) << "mode " << int(c.mode) << " quality " << c.quality;
+  }
+}
+
+TEST_F(WaterTest, ReflectionsAreDrawnForSeenSurfacesOncePerPlane) {
+  water_->waterMode = Water::WaterMode::Reflective;
+  Draw();
+  const int one = renderer_->stats().drawCalls;
+  QualitySettings::SetQualityLevel(0);
+  Draw();
+  const int none = renderer_->stats().drawCalls;  // the same surface, simple
+  QualitySettings::SetQualityLevel(3);
+  auto surface = [&](Vector3 at) {
+    GameObject* o = GameObject::Create("More water");
+    o->transform()->SetPosition(at);
+    o->AddComponent<Water>();
+    return o;
+  };
+  struct Case {
+    Vector3 at;
+    int extraPasses;  // reflection passes beyond the first surface's
+  };
+  for (Case c : {Case{{0, 0, -200}, 0},  // behind the camera
+                 Case{{30, 0, 40}, 0},   // in view, in the same plane
+                 Case{{0, -0.5f, 30}, 1}}) {
+    GameObject* more = surface(c.at);
+    Draw();
+    int seen = renderer_->stats().drawCalls - one - (c.at.z > 0 ? 1 : 0);  // its own draw when in view
+    EXPECT_EQ(seen, c.extraPasses * (one - none)) << c.at;
+    EXPECT_GT(MirrorBrightness(), 150) << c.at;
+    Destroy(more);
+    engine_->Frame(0);
   }
 }
 
