@@ -626,6 +626,47 @@ def drive_controls():
     ]
 
 
+def dashboard():
+    """Gear, speed, an RPM bar and a pitch indicator at the bottom centre, filled by the readouts component."""
+    label = lambda t, pos: obj(t.title(), pos, [rect(size=(100, 20)), text(t, 15, (0.75, 0.7, 0.62, 1), True)])  # noqa
+    truck = [obj("Bed", (-8, 0), [rect(size=(46, 14)), image(CREAM)]),
+             obj("Cab", (21, 6), [rect(size=(18, 22)), image(ORANGE)]),
+             obj("WheelB", (-20, -10), [rect(size=(12, 12)), image((0.15, 0.15, 0.15, 1))]),
+             obj("WheelF", (20, -10), [rect(size=(12, 12)), image((0.15, 0.15, 0.15, 1))])]
+    rpm_fill = {"name": "RPMBar", "id": "rpmBar", "position": [-190, 0, 0], "scale": [0, 1, 1], "components": [
+        rect(size=(380, 10), pivot=(0, 0.5)), image(ORANGE, raycastTarget=False)]}
+    return obj("Dashboard", (0, 82), [
+        rect((0.5, 0), size=(440, 132)), image((0.06, 0.055, 0.05, 0.78), raycastTarget=False),
+        {"type": "Huds", "fields": {"speedText": {"ref": "speedText"}, "shiftText": {"ref": "gearText"},
+                                    "StateAngler": {"ref": "angler"}, "RPM": {"ref": "rpmBar"}}}], children=[
+        obj("Stripe", (0, 64), [rect(size=(440, 4)), image(ORANGE, raycastTarget=False)]),
+        label("GEAR", (-160, 36)), label("SPEED", (0, 36)), label("PITCH", (160, 36)),
+        {"name": "GearText", "id": "gearText", "position": [-160, -2, 0],
+         "components": [rect(size=(90, 60)), text("1", 46, ORANGE, True), shadow(2)]},
+        {"name": "SpeedText", "id": "speedText", "position": [0, -2, 0],
+         "components": [rect(size=(200, 70)), text("0", 58, CREAM, True), shadow(3)]},
+        {"name": "StateAngler", "id": "angler", "position": [160, -4, 0],
+         "components": [rect(size=(80, 50))], "children": truck},
+        obj("RPMBack", (0, -48), [rect(size=(380, 10)), image((0.2, 0.19, 0.18, 1), raycastTarget=False)],
+            children=[rpm_fill])])
+
+
+def drive_mode_selector():
+    """High, Normal and Reverse on the left edge; the knob (child 0) slides behind the chosen one."""
+    def mode(name, letter, caption, y, message):
+        return obj(name, (0, y), [rect(size=(96, 72)), image((0.2, 0.19, 0.18, 0.85)),
+                                  button([message], None, "driveMode")], children=[
+            obj("Letter", (0, 8), [rect(size=(96, 44)), text(letter, 34, CREAM, True)]),
+            obj("Caption", (0, -22), [rect(size=(96, 20)), text(caption, 13, (0.8, 0.75, 0.65, 1), True)])])
+    return {"name": "DriveMode", "id": "driveMode", "position": [72, 400, 0], "components": [
+        rect((0, 0), size=(112, 252)), image((0.06, 0.055, 0.05, 0.6), raycastTarget=False),
+        {"type": "GearShifter"}, {"type": "DriveModeKeys", "fields": {"shifter": {"ref": "driveMode"}}}],
+        "children": [obj("Knob", (0, 0), [rect(size=(106, 80)), image(ORANGE, raycastTarget=False)]),
+                     mode("HighMark", "H", "CRAWL", 82, "High"),
+                     mode("NormalMark", "D", "DRIVE", 0, "Normal"),
+                     mode("ReverseMark", "R", "REVERSE", -82, "Reverse")]}
+
+
 def game_canvas():
     pause_icon = [obj("Bar L", (-11, 0), [rect(size=(12, 40)), image(CREAM)]),
                   obj("Bar R", (11, 0), [rect(size=(12, 40)), image(CREAM)])]
@@ -636,7 +677,8 @@ def game_canvas():
         *drive_controls(),
         pause_btn,
         cam_buttons(),
-        obj("SpeedText", (0, 60), [rect((0.5, 0), size=(240, 80)), text("0", 56, CREAM, True), shadow(3)])]}
+        dashboard(),
+        drive_mode_selector()]}
     pause_menu = {"name": "PauseMenu", "id": "pauseMenu", "scale": [0, 0, 0], "components": DIM, "children": [
         obj("Panel", comps=[rect(size=(520, 560)), image(PANEL)], children=[
             obj("Stripe", (0, 276), [rect(size=(520, 8)), image(ORANGE)]),

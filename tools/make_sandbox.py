@@ -267,7 +267,6 @@ def vehicle(name):
 
 def scene():
     states = [obj("State%d" % i, active=False) for i in range(STATES)]
-    knob = [obj(n) for n in ("Knob", "HighMark", "NormalMark", "ReverseMark")]
     return {"objects": [
         {"template": "GameCanvas", "overrides": {
             "SelectStateAndCar.States": {"ref": "states"}, "SelectStateAndCar.vehicles": {"ref": "vehicles"},
@@ -284,9 +283,6 @@ def scene():
             {"type": "SmoothFollow", "fields": {"distance": 11, "height": 4.5, "heightDamping": 2,
                                                 "rotationDamping": 3}},
             {"type": "Kamera", "fields": {}}]),
-        obj("DriveMode", id="drivemode", children=knob, comps=[
-            {"type": "GearShifter", "fields": {}},
-            {"type": "DriveModeKeys", "fields": {"shifter": {"ref": "drivemode"}}}]),
     ]}
 
 
