@@ -162,9 +162,10 @@ Routine TolvaCarControllerV2::ChangingGear(int gear) {
 
 void TolvaCarControllerV2::Update() {
   CameraDragging();
-  std::vector<WheelCollider*> extras = Extras();
-  for (size_t i = 2; i < extras.size(); ++i)
-    if (FrontLeftWheelCollider) extras[i]->steerAngle = FrontLeftWheelCollider->steerAngle * 0.5f;
+  // By the list's own index, so an empty slot does not shift which extra wheels steer.
+  for (size_t i = 2; i < ExtraRearWheelsCollider.size(); ++i)
+    if (WheelCollider* extra = ExtraRearWheelsCollider[i].get(); extra && FrontLeftWheelCollider)
+      extra->steerAngle = FrontLeftWheelCollider->steerAngle * 0.5f;
   CameraCountdown();
   if (canControl) {
     if (mobileController) {
