@@ -310,7 +310,9 @@ CARS = [jeep("Jeep", (0.75, 0.2, 0.15)), atv("ATV", (0.2, 0.55, 0.25)), truck("F
         truck("Tipper", (0.9, 0.75, 0.1), (0.5, 0.45, 0.35)), truck("Hauler", (0.6, 0.6, 0.62), (0.2, 0.2, 0.22), True),
         jeep("Scout", (0.35, 0.37, 0.22)), truck("Army Truck", (0.3, 0.33, 0.2), (0.28, 0.3, 0.18), True),
         atv("Raider", (0.3, 0.32, 0.2)), truck("Titan", (0.1, 0.1, 0.1), (0.6, 0.2, 0.1), True)]
-FREE_LIST = [0, 0, 0, 0, 1, 2, 3, 0, 1, 2, 3]
+# The vehicle each showcase entry drives: its index in the vehicle container of its free-mode level
+# (entries 0-2 drive in build index 2, 3-6 in 3, 7-10 in 4), picked to match the showcase's kind.
+FREE_LIST = [1, 2, 0, 0, 2, 0, 1, 10, 11, 12, 11]
 FREE_REQ = [0, 20, 33, 38, 42, 45, 49, 52, 55, 59, 65]
 
 
@@ -658,7 +660,7 @@ def drive_mode_selector():
                                   button([message], None, "driveMode")], children=[
             obj("Letter", (0, 8), [rect(size=(96, 44)), text(letter, 34, CREAM, True)]),
             obj("Caption", (0, -22), [rect(size=(96, 20)), text(caption, 13, (0.8, 0.75, 0.65, 1), True)])])
-    return {"name": "DriveMode", "id": "driveMode", "position": [72, 400, 0], "components": [
+    return {"name": "DriveMode", "id": "driveMode", "position": [72, 445, 0], "components": [
         rect((0, 0), size=(112, 252)), image((0.06, 0.055, 0.05, 0.6), raycastTarget=False),
         {"type": "GearShifter"}, {"type": "DriveModeKeys", "fields": {"shifter": {"ref": "driveMode"}}}],
         "children": [obj("Knob", (0, 0), [rect(size=(106, 80)), image(ORANGE, raycastTarget=False)]),
