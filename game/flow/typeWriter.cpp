@@ -47,7 +47,10 @@ void typeWriter::Update() {
 }
 
 void typeWriter::Writeit(const std::string& text) {
-  if (typeText* old = GetComponent<typeText>()) {
+  // Every one still typing: a destroyed component stays on the object until the end of the frame, so
+  // a second message in the same frame would otherwise find the one already retired and miss the newer.
+  for (typeText* old : gameObject()->GetComponents<typeText>()) {
+    if (old->retired_) continue;
     old->retired_ = true;
     old->StopAllCoroutines();
     Destroy(old);

@@ -97,6 +97,20 @@ TEST_F(InfoText, ASecondMessageRestartsTheTypingWithoutFading) {
   EXPECT_EQ(text->text, "") << "faded five seconds after the second message's last character";
 }
 
+TEST_F(InfoText, TwoMessagesInOneFrameTypeOnlyTheSecond) {
+  info->SendMessage("LangThis", std::string("twenty"));
+  RunTo(0.2);  // a typing in progress, then two more messages in one frame
+  info->SendMessage("LangThis", std::string("twenty"));
+  info->SendMessage("LangThis", std::string("other"));
+  for (double t : {0.26, 0.5, 0.8, 1.2}) {
+    RunTo(t);
+    EXPECT_EQ(std::string("Second message").rfind(text->text, 0), 0u) << t << ": " << text->text;
+  }
+  int typing = 0;
+  for (typeText* t : info->GetComponents<typeText>()) typing += t->enabled();
+  EXPECT_EQ(typing, 1);
+}
+
 TEST_F(InfoText, AMissingKeyShowsAnEmptyPanelForFiveSeconds) {
   LogCapture log;
   info->SendMessage("LangThis", std::string("nope"));
