@@ -117,8 +117,11 @@ void TolvaCarControllerV2::CameraDragging() {
 }
 
 void TolvaCarControllerV2::CameraCountdown() {
+  bool holding = Counter >= 0;
   Counter -= Time::deltaTime();
-  if (Counter < 0) {
+  // The camera swings back once, when the hold runs out. Resetting the target on every later frame would
+  // undo every other writer of it: action zones, the stall view, the forward view restored after reversing.
+  if (Counter < 0 && holding) {
     if (myCamObject) myCamObject->myRot = myCamObject->Reversing ? Vector3(0, 180, 0) : Vector3(0, 0, 0);
     if (InnerObject) InnerObject->Roty = 0;
   }

@@ -199,7 +199,7 @@ TEST_F(TouchInput, SteeringWheelIgnoresFingersThatMissItAndTheDeadZone) {
 TEST_F(TouchInput, DraggingOrbitsTheCameraUntilItSwingsBack) {
   for (bool reversing : {false, true}) {
     SCOPED_TRACE(reversing ? "reversing" : "forward");
-    camObject->Reversing = reversing;
+    if (reversing) camObject->gameObject()->SendMessage("Reverse");
     engine.RunFrames(1);
     axes.Down(0, {800, 400});
     engine.RunFrames(1);
@@ -215,6 +215,10 @@ TEST_F(TouchInput, DraggingOrbitsTheCameraUntilItSwingsBack) {
     EXPECT_EQ(camObject->myRot, reversing ? Vector3(0, 180, 0) : Vector3(0, 0, 0));
     EXPECT_EQ(innerCam->Roty, 0);
     EXPECT_EQ(fill->fillAmount, 0);
+    // Once swung back, the target is the other writers' again (a zone's viewpoint, the stall view).
+    camObject->myRot = {0, 90, 0};
+    Seconds(1);
+    EXPECT_EQ(camObject->myRot, Vector3(0, 90, 0));
   }
 }
 
