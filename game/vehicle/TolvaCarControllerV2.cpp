@@ -46,16 +46,24 @@ std::vector<WheelCollider*> TolvaCarControllerV2::Extras() const {
 }
 
 void TolvaCarControllerV2::Start() {
+  // A missing control object stops the set-up; an object without its control component only leaves that
+  // control unread (a level may do without boost).
+  for (const char* name : {"GasP", "BrakeP", "LeftP", "RightP", "handBP", "BoostP"})
+    if (!GameObject::Find(name)) {
+      Log::Error("TolvaCarControllerV2: no object \"", name, "\" in the scene");
+      return;
+    }
   gasPedalUI = ControlNamed<TolvaUIController>("GasP");
   brakePedalUI = ControlNamed<TolvaUIController>("BrakeP");
   leftArrowUI = ControlNamed<TolvaUIController>("LeftP");
   rightArrowUI = ControlNamed<TolvaUIController>("RightP");
   handbrakeUI = ControlNamed<TolvaUIController>("handBP");
   boostUI = ControlNamed<TolvaUIController>("BoostP");
-  if (!gasPedalUI || !brakePedalUI || !leftArrowUI || !rightArrowUI || !handbrakeUI || !boostUI) return;
-  defbrakePedalPosition = brakePedalUI->transform()->localPosition();
-  if (auto* rt = brakePedalUI->GetComponent<RectTransform>())
-    brakeAnchorMin_ = rt->anchorMin, brakeAnchorMax_ = rt->anchorMax;
+  if (brakePedalUI) {
+    defbrakePedalPosition = brakePedalUI->transform()->localPosition();
+    if (auto* rt = brakePedalUI->GetComponent<RectTransform>())
+      brakeAnchorMin_ = rt->anchorMin, brakeAnchorMax_ = rt->anchorMax;
+  }
   mobileController = true;
   GameObject* pad = GameObject::Create("TouchPad");
   myPadO = pad;

@@ -94,6 +94,35 @@ TEST_F(Controller, SpeedCutOffsHoldAtTheirThresholds) {
   }
 }
 
+TEST_F(Controller, SetUpNeedsEveryControlObjectButNotEveryControl) {
+  struct Case {
+    const char* what;
+    const char* object;
+    bool keepObject;  // the object stays, only its control component goes
+    bool completes;
+  };
+  const Case cases[] = {{"boost object without its control", "BoostP", true, true},
+                        {"no boost object", "BoostP", false, false},
+                        {"no left arrow object", "LeftP", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameObject* control = GameObject::Find(c.object);
+    ASSERT_NE(control, nullptr);
+    if (c.keepObject)
+      Destroy(control->GetComponent<TolvaUIController>());
+    else
+      control->name = "Elsewhere";
+    engine.RunFrames(1);
+    TolvaCarControllerV2* car = Spawn("Truck");
+    engine.RunFrames(1);
+    EXPECT_EQ(car->body() != nullptr, c.completes);
+    Destroy(car->gameObject());
+    control->name = c.object;
+    if (!control->GetComponent<TolvaUIController>()) control->AddComponent<TolvaUIController>();
+    engine.RunFrames(1);
+  }
+}
+
 TEST_F(Controller, BrakeTorquesAtRestWhileBrakingAndDuringAGearChange) {
   struct Case {
     float motorInput;
