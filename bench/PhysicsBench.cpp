@@ -181,12 +181,26 @@ void BM_RaycastVehicle(benchmark::State& state) {
 }
 }  // namespace
 
-BENCHMARK(BM_RawBullet)->ArgsProduct({{0, 1}, {200, 0}})->Unit(benchmark::kMicrosecond);
+// Awake runs take a fixed 10 s of simulated time, so driven trucks stay on the terrain whatever the
+// machine's speed; parked runs are cheap and take more steps for a steady 99th percentile.
+constexpr int kAwakeSteps = 500, kAsleepSteps = 5000;
+BENCHMARK(BM_RawBullet)->Args({0, 200})->Args({0, 0})->Iterations(kAwakeSteps)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawBullet)->Args({1, 200})->Iterations(kAsleepSteps)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Layer)
-    ->ArgsProduct({{0, 1, 4, 8}, {0, 1}, {200}})
+    ->ArgsProduct({{0, 1, 4, 8}, {0}, {200}})
     ->ArgsProduct({{0, 4, 8}, {0}, {0}})
+    ->Iterations(kAwakeSteps)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Layer)
+    ->ArgsProduct({{0, 1, 4, 8}, {1}, {200}})
+    ->Iterations(kAsleepSteps)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RaycastVehicle)
-    ->ArgsProduct({{1, 4, 8}, {0, 1}, {200}})
+    ->ArgsProduct({{1, 4, 8}, {0}, {200}})
     ->ArgsProduct({{4, 8}, {0}, {0}})
+    ->Iterations(kAwakeSteps)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RaycastVehicle)
+    ->ArgsProduct({{1, 4, 8}, {1}, {200}})
+    ->Iterations(kAsleepSteps)
     ->Unit(benchmark::kMicrosecond);
