@@ -18,7 +18,7 @@ bool ParseNumber(const std::string& text, T& out) {
 const char* UsageText() {
   return "usage: play [--headless] [--frames N | --seconds S] [--scene NAME] [--seed N] [--store PATH]\n"
          "            [--log PATH] [--input SCRIPT] [--record FILE | --replay FILE] [--check-scenes]\n"
-         "            [--screenshot T:PATH ...]\n"
+         "            [--screenshot T:PATH ...] [--telemetry FILE]\n"
          "  --headless      run without a window or sound device, at a fixed frame time\n"
          "  --frames N      stop after N frames\n"
          "  --seconds S     stop after S seconds (of the fixed frame clock when headless)\n"
@@ -31,7 +31,9 @@ const char* UsageText() {
          "  --replay FILE   run a recording again (its scene and seed) and check it reproduces its states\n"
          "  --check-scenes  load every scene and template, report what their components miss, and exit\n"
          "  --screenshot T:PATH  write the frame at T seconds of the run's clock as a PNG (several "
-         "allowed)\n";
+         "allowed)\n"
+         "  --telemetry FILE  log the active vehicle's speed, gear, rpm, mode, up vector and position every\n"
+         "                    0.5 s of game time\n";
 }
 
 CommandLine ParseOptions(const std::vector<std::string>& args) {
@@ -98,6 +100,8 @@ CommandLine ParseOptions(const std::vector<std::string>& args) {
       }
       shot.path = v.substr(colon + 1);
       o.screenshots.push_back(shot);
+    } else if (a == "--telemetry") {
+      if (!value(o.telemetryPath)) return r;
     } else if (a == "--log") {
       if (!value(o.logPath)) return r;
     } else {

@@ -20,10 +20,11 @@ struct Options {
   bool seedGiven = false;
   std::string storePath;
   std::string logPath;
-  std::string scene;        // start scene by name or build index; empty: build index 0
-  std::string inputScript;  // timed input events (engine/input/ScriptSource.h)
-  std::string recordPath;   // write every frame's input and time here
-  std::string replayPath;   // run a recording again and check its state hashes
+  std::string scene;          // start scene by name or build index; empty: build index 0
+  std::string inputScript;    // timed input events (engine/input/ScriptSource.h)
+  std::string recordPath;     // write every frame's input and time here
+  std::string replayPath;     // run a recording again and check its state hashes
+  std::string telemetryPath;  // log the active vehicle's state every 0.5 s of game time here
   bool checkScenes = false;
   std::vector<ScreenshotRequest> screenshots;  // --screenshot T:PATH, several allowed
   bool help = false;

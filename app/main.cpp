@@ -33,6 +33,7 @@
 #include "engine/render/Window.h"
 #include "engine/scene/FileScenes.h"
 #include "engine/ui/PointerInput.h"
+#include "game/level/Telemetry.h"
 
 using namespace engine;
 
@@ -162,6 +163,16 @@ int main(int argc, char** argv) {
     engine.onFlush.push_back([] { Prefs::Checkpoint(); });
     PhysicsWorld physics;
     if (renderer) engine.AddSystem(renderer.get());
+    std::unique_ptr<Telemetry> telemetry;
+    if (!opt.telemetryPath.empty()) {
+      std::string error;
+      telemetry = Telemetry::Open(opt.telemetryPath, &error);
+      if (!telemetry) {
+        std::fprintf(stderr, "play: %s\n", error.c_str());
+        return 1;
+      }
+      engine.AddSystem(telemetry.get());
+    }
     SceneManager scenes(engine, list, std::make_shared<FileSceneSource>(content));
     scenes.waitForWorkers = opt.headless;
     if (!opt.replayPath.empty()) source = std::make_unique<ReplaySource>(replay.frames);
@@ -281,6 +292,7 @@ int main(int argc, char** argv) {
                 static_cast<long long>(frames), Time::time(), Time::realtimeSinceStartup(), wall,
                 engine.activeSceneName().c_str());
     if (renderer) engine.RemoveSystem(renderer.get());
+    if (telemetry) engine.RemoveSystem(telemetry.get());
   }
   renderer.reset();
   return replayFailed ? 1 : 0;

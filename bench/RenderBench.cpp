@@ -6,11 +6,18 @@
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
+#include "engine/core/Store.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/StringTable.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Gpu.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Quality.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Terrain.h"
+#include "engine/render/Water.h"
+#include "engine/scene/SceneBuilder.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -88,5 +95,115 @@ void BM_LevelFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LevelFrame)->Arg(3)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A level as the game draws it: the river terrain (257 × 257 samples, four layers, grass), 2,000
+// instanced trees, reflective water, the truck template on the ground, the in-level canvas template,
+// a sun with shadows where the level affords them. One engine frame (physics included) at 1280 × 720
+// on the quality level given. With RENDER_BENCH_SCREENSHOT=path.png the last frame is written there.
+void BM_RiverLevelFrame(benchmark::State& state) {
+  setenv("LP_NATIVE_VECTOR_WIDTH", "128", 0);
+  std::string error;
+  static auto context = OffscreenContext::Create(&error);
+  if (!context) {
+    state.SkipWithError(("no GL context: " + error).c_str());
+    return;
+  }
+  const std::string content = GAME_CONTENT_DIR;
+  ContentRootPath() = content;
+  StringTable::SetResourcePath(content + "/lang.xml");
+  Prefs::Install(nullptr);
+  auto device = std::make_unique<FakeDevice>();
+  device->width = 1280, device->height = 720;
+  Application::SetDevice(std::move(device));
+  const int quality = static_cast<int>(state.range(0));
+  QualitySettings::SetQualityLevel(quality);
+  Prefs::SetInt("Quality", quality);  // the level set-up applies the stored quality
+  RenderSettings::Reset();
+  RenderSettings::fog = true, RenderSettings::fogDensity = 0.004f;
+  RenderSettings::fogColor = {0.72f, 0.75f, 0.78f, 1};
+  RenderSettings::ambientLight = {0.42f, 0.42f, 0.46f, 1};
+  {
+    Engine engine;
+    PhysicsWorld physics;
+    Renderer renderer(1280, 720);
+    engine.AddSystem(&renderer);
+    GameObject* ground = GameObject::Create("Terrain");
+    ground->transform()->SetPosition({-250, 0, -250});
+    Terrain* terrain = ground->AddComponent<Terrain>();
+    const std::string maps = "textures/terrain/";
+    terrain->heightmap = {maps + "River_height.png"};
+    terrain->splatmap = {maps + "River_splat.png"};
+    terrain->size = {500, 40, 500};
+    for (const char* layer : {"grass", "dirt", "rock", "mud"})
+      terrain->layerTextures.push_back({maps + layer + ".png"});
+    terrain->layerTileSizes = {6, 4, 8, 3};
+    terrain->materialType = Terrain::MaterialType::BuiltInLegacySpecular;
+    terrain->detailPrimitives = {PrimitiveType::Quad, PrimitiveType::Sphere};
+    terrain->detailColors = {{0.36f, 0.55f, 0.2f}, {0.45f, 0.44f, 0.4f}};
+    terrain->detailScales = {{0.5f, 0.6f, 0.5f}, {0.35f, 0.25f, 0.35f}};
+    terrain->detailLayers = {0, 2};
+    terrain->detailsPerSquareMetre = {0.08f, 0.01f};
+    terrain->detailObjectDensity = RenderQuality::detailDensity();
+    ground->AddComponent<TerrainCollider>();
+    terrain->Awake();  // the asset fields were set after it woke
+    if (!terrain->terrainData) {
+      state.SkipWithError("the river height map did not load");
+      return;
+    }
+    const float waterLevel = 4.8f;
+    GameObject* river = GameObject::Create("RiverWater");
+    river->tag = "Water";
+    river->transform()->SetPosition({0, waterLevel, 0});
+    river->transform()->SetLocalScale({50, 1, 50});
+    Water* water = river->AddComponent<Water>();
+    water->color = {0.14f, 0.28f, 0.3f, 0.8f};
+    GameObject::Create("Sun")->AddComponent<Light>()->transform()->SetEulerAngles({42, 130, 0});
+
+    Random::InitState(7);
+    for (int planted = 0; planted < 2000;) {
+      Vector3 p{Random::Range(-240.0f, 240.0f), 0, Random::Range(-240.0f, 240.0f)};
+      p.y = terrain->SampleHeight(p);
+      if (p.y < waterLevel + 1) continue;  // not in the river
+      Shape(PrimitiveType::Cylinder, p + Vector3(0, 1, 0), {0.4f, 1, 0.4f}, {0.35f, 0.25f, 0.15f});
+      Shape(PrimitiveType::Cone, p + Vector3(0, 4, 0), {3, 6, 3}, {0.16f, 0.3f, 0.14f});
+      ++planted;
+    }
+    // The truck on the bank, the camera behind it looking along the valley.
+    Vector3 at{-40, 0, -150};
+    at.y = terrain->SampleHeight(at) + 0.6f;
+    GameObject* truck = Instantiate(TemplateRef{"Truck", content}, at, Quaternion::Euler(0, 20, 0));
+    GameObject* canvas =
+        Instantiate(TemplateRef{"GameCanvas", content}, Vector3::zero(), Quaternion::identity());
+    if (!truck || !canvas) {
+      state.SkipWithError("a template did not load");
+      return;
+    }
+    GameObject* cam = GameObject::Create("Camera");
+    cam->tag = "MainCamera";
+    Camera* camera = cam->AddComponent<Camera>();
+    camera->farClipPlane = 500;
+    camera->fieldOfView = 55;
+    cam->transform()->SetPosition(at + Vector3(-4, 4, -9));
+    cam->transform()->SetRotation(Quaternion::Euler(12, 20, 0));
+
+    engine.Frame(1.0 / 60);  // uploads, font atlases, the terrain's meshes and details
+    for (auto _ : state) {
+      engine.Frame(1.0 / 60);
+      glFinish();
+    }
+    state.counters["draw_calls"] = renderer.stats().drawCalls;
+    state.counters["objects_drawn"] = renderer.stats().objects;
+    state.counters["culled"] = renderer.stats().culled;
+    if (const char* shot = std::getenv("RENDER_BENCH_SCREENSHOT"); shot && *shot) {
+      std::string path = shot;
+      path.insert(path.rfind('.') == std::string::npos ? path.size() : path.rfind('.'),
+                  "_q" + std::to_string(quality));
+      renderer.WritePng(path);
+    }
+    engine.RemoveSystem(&renderer);
+  }
+  Prefs::Install(nullptr);
+}
+BENCHMARK(BM_RiverLevelFrame)->Arg(3)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace

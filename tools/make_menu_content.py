@@ -310,7 +310,9 @@ CARS = [jeep("Jeep", (0.75, 0.2, 0.15)), atv("ATV", (0.2, 0.55, 0.25)), truck("F
         truck("Tipper", (0.9, 0.75, 0.1), (0.5, 0.45, 0.35)), truck("Hauler", (0.6, 0.6, 0.62), (0.2, 0.2, 0.22), True),
         jeep("Scout", (0.35, 0.37, 0.22)), truck("Army Truck", (0.3, 0.33, 0.2), (0.28, 0.3, 0.18), True),
         atv("Raider", (0.3, 0.32, 0.2)), truck("Titan", (0.1, 0.1, 0.1), (0.6, 0.2, 0.1), True)]
-FREE_LIST = [0, 0, 0, 0, 1, 2, 3, 0, 1, 2, 3]
+# The vehicle each showcase entry drives: its index in the vehicle container of its free-mode level
+# (entries 0-2 drive in build index 2, 3-6 in 3, 7-10 in 4), picked to match the showcase's kind.
+FREE_LIST = [1, 2, 0, 0, 2, 0, 1, 10, 11, 12, 11]
 FREE_REQ = [0, 20, 33, 38, 42, 45, 49, 52, 55, 59, 65]
 
 
@@ -383,12 +385,45 @@ DIM = [rect((0, 0), (1, 1), (0, 0)), image((0, 0, 0, 0.55))]
 DARK_BTN = (0.2, 0.19, 0.18, 1)
 
 
+# ---------------------------------------------------------------- camera and lock buttons
+
+
+def view_switch_pixel(x, y):
+    body = cover(min(rounded_box(x, y, 48, 54, 34, 22, 7), rounded_box(x, y, 48, 30, 12, 6, 3)))
+    gap = cover(abs(math.hypot(x - 48, y - 55) - 13) - 2.5)  # the dark ring round the lens
+    glint = cover(math.hypot(x - 74, y - 41) - 3)
+    return over((236, 236, 230, int(255 * body * (1 - gap))), (242, 160, 40, int(255 * glint)))
+
+
+def view_lock_pixel(x, y):
+    # A half ring above y = 40 on two straight legs that run down into the body.
+    shackle = abs(math.hypot(x - 48, y - 40) - 15) - 4.5 if y <= 40 else abs(abs(x - 48) - 15) - 4.5 + max(0, y - 50)
+    body = cover(rounded_box(x, y, 48, 62, 25, 19, 5))
+    hole = cover(min(math.hypot(x - 48, y - 58) - 5, rounded_box(x, y, 48, 66, 2.5, 8, 1)))
+    px = over((0, 0, 0, 0), (236, 236, 230, int(255 * cover(shackle))))
+    px = over(px, (236, 236, 230, int(255 * body)))
+    return over(px, (60, 50, 40, int(255 * hole * body)))
+
+
+def cam_buttons():
+    """The view switch and the chase-camera lock, under the pause button; CamButton answers both."""
+    def icon_button(name, message, y, icon):
+        return {"name": name, "position": [-70, y, 0], "components": [
+            rect((1, 1), size=(90, 90)), image((0.08, 0.075, 0.07, 0.8)), button([message], None, "camButtons")],
+            "children": [obj("Icon", comps=[rect(size=(64, 64)), image((1, 1, 1, 1), raycastTarget=False,
+                                                                       sprite={"asset": icon})])]}
+    return obj("CamButtons", comps=[rect((0, 0), (1, 1), (0, 0)), {"type": "CamButton"}], id="camButtons",
+               children=[icon_button("CamButton", "Press", -175, "textures/ui/camera.png"),
+                         icon_button("LockButton", "LockCam", -280, "textures/ui/camlock.png")])
+
+
 def end_panel(name, title, stripe, buttons, sub):
     return obj(name, comps=DIM, active=False, children=[
-        obj("Panel", comps=[rect(size=(640, 520)), image((0.09, 0.085, 0.08, 1))], children=[
-            obj("Stripe", (0, 256), [rect(size=(640, 8)), image(stripe)]),
-            obj("Title", (0, 180), [rect(size=(600, 70)), text(title, 48, CREAM, True), shadow(3)]),
-            obj("Sub", (0, 120), [rect(size=(600, 40)), text(sub, 24, (0.85, 0.8, 0.7, 1))]),
+        # Taller than the pause menu, which eases in behind it.
+        obj("Panel", comps=[rect(size=(640, 600)), image((0.09, 0.085, 0.08, 1))], children=[
+            obj("Stripe", (0, 296), [rect(size=(640, 8)), image(stripe)]),
+            obj("Title", (0, 200), [rect(size=(600, 70)), text(title, 48, CREAM, True), shadow(3)]),
+            obj("Sub", (0, 135), [rect(size=(600, 40)), text(sub, 24, (0.85, 0.8, 0.7, 1))]),
             *buttons])])
 
 
@@ -433,11 +468,205 @@ def options_panel():
         "QuaButtons": [{"ref": "qb%d" % i} for i in range(4)], "Steerings": [{"ref": "steer%d" % i} for i in range(3)],
         "SteerSelector": {"ref": "selector"}}}
     return obj("OptionsPanel", comps=DIM + [menu], active=False, children=[
-        obj("Panel", comps=[rect(size=(900, 560)), image(PANEL)], children=[
+        obj("Panel", comps=[rect(size=(900, 560)), image(PANEL[:3] + (1,))], children=[  # over the pause menu
             obj("Stripe", (0, 276), [rect(size=(900, 8)), image(ORANGE)]),
             obj("Title", (0, 232), [rect(size=(600, 60)), text("OPTIONS", 40, CREAM, True), shadow(3)]),
             *rows,
             cbutton("Close", "DONE", "OptionsOnOff", (0, -220), (260, 64))])])
+
+
+# ---------------------------------------------------------------- driving controls (icons and canvas objects)
+
+
+def poly(x, y, pts):  # signed distance to a closed polygon
+    d, sign = float("inf"), 1.0
+    j = len(pts) - 1
+    for i in range(len(pts)):
+        (ax, ay), (bx, by) = pts[i], pts[j]
+        ex, ey, wx, wy = bx - ax, by - ay, x - ax, y - ay
+        t = max(0.0, min(1.0, (wx * ex + wy * ey) / (ex * ex + ey * ey)))
+        d = min(d, math.hypot(wx - ex * t, wy - ey * t))
+        c = (y >= ay, y < by, ex * wy > ey * wx)
+        if all(c) or not any(c):
+            sign = -sign
+        j = i
+    return sign * d
+
+
+def shade(top, bottom, t):
+    t = max(0.0, min(1.0, t))
+    return tuple(int(round(a + (b - a) * t)) for a, b in zip(top, bottom))
+
+
+def disc_button(x, y, size, rim):
+    """A dark glassy disc with a coloured rim and a soft top highlight."""
+    c, r = size / 2, size / 2 - 3
+    d = math.hypot(x - c, y - c) - r
+    px = over((0, 0, 0, 0), (0, 0, 0, int(90 * cover(d - 3))))  # drop shadow
+    px = over(px, shade((58, 62, 70), (18, 19, 23), y / size) + (int(200 * cover(d)),))
+    px = over(px, (255, 255, 255, int(40 * cover(math.hypot(x - c, y - c * 0.62) - r * 0.7) * cover(d + 6))))
+    return over(px, rim + (int(230 * cover(abs(d + 3.5) - 3)),))
+
+
+def arrow_pixel(x, y, size=192, right=False):
+    if right:
+        x = size - x
+    px = disc_button(x, y, size, (236, 236, 230))
+    s = size / 192.0
+    tri = [(58 * s, 96 * s), (118 * s, 52 * s), (118 * s, 140 * s)]
+    glyph = poly(x, y, tri) - 7 * s
+    return over(px, (250, 250, 245, int(255 * cover(glyph))))
+
+
+def pedal_pixel(x, y, w, h, rim, ribs):
+    cx, cy = w / 2, h / 2
+    d = rounded_box(x, y, cx, cy, cx - 5, cy - 5, 26)
+    px = over((0, 0, 0, 0), (0, 0, 0, int(100 * cover(rounded_box(x, y, cx + 2, cy + 4, cx - 5, cy - 5, 26)))))
+    px = over(px, shade((92, 96, 104), (36, 38, 43), y / h) + (int(240 * cover(d)),))
+    # raised grip ribs: a dark groove with a light edge under it
+    pitch = (h - 44) / ribs
+    k = min(ribs - 1, max(0, int((y - 22) // pitch)))
+    mid = 22 + (k + 0.45) * pitch
+    groove = rounded_box(x, y, cx, mid, cx - 26, pitch * 0.17, pitch * 0.17)
+    edge = rounded_box(x, y, cx, mid + pitch * 0.24, cx - 28, 1.2, 1.2)
+    px = over(px, (16, 17, 20, int(210 * cover(groove))))
+    px = over(px, (180, 186, 196, int(110 * cover(edge))))
+    px = over(px, (255, 255, 255, int(35 * cover(rounded_box(x, y, cx, h * 0.2, cx - 14, h * 0.12, 20)))))
+    return over(px, rim + (int(235 * cover(abs(d + 3) - 3)),))
+
+
+def handbrake_pixel(x, y, size=160):
+    px = disc_button(x, y, size, (236, 236, 230))
+    c, s = size / 2, size / 160.0
+    red = (255, 96, 72)
+    r = math.hypot(x - c, y - c)
+    # "(P)": two arcs round the letter
+    arcs = abs(r - 50 * s) - 5 * s
+    if abs(y - c) > 32 * s or abs(x - c) < 30 * s:
+        arcs = max(arcs, 6)
+    bar = rounded_box(x, y, c - 12 * s, c, 6 * s, 25 * s, 2 * s)
+    bowl = abs(math.hypot(x - (c - 2 * s), y - (c - 10 * s)) - 12 * s) - 5.5 * s
+    if x < c - 6 * s:
+        bowl = max(bowl, 6)
+    top = rounded_box(x, y, c - 4 * s, c - 22 * s, 8 * s, 5.5 * s, 1)
+    mid = rounded_box(x, y, c - 4 * s, c + 2 * s, 8 * s, 5.5 * s, 1)
+    glyph = min(arcs, bar, bowl, top, mid)
+    return over(px, red + (int(255 * cover(glyph)),))
+
+
+def boost_pixel(x, y, size=160):
+    px = disc_button(x, y, size, (255, 170, 40))
+    s = size / 160.0
+    bolt = [(88, 28), (48, 90), (76, 90), (66, 134), (112, 66), (84, 66), (100, 28)]
+    glyph = poly(x, y, [(a * s, b * s) for a, b in bolt]) - 1.5 * s
+    px = over(px, (120, 50, 0, int(160 * cover(glyph - 3 * s))))
+    return over(px, shade((255, 236, 120), (255, 140, 20), (y - 28 * s) / (106 * s)) + (int(255 * cover(glyph)),))
+
+
+def orbit_pixel(x, y, size=128):
+    c, s = size / 2, size / 128.0
+    d = math.hypot(x - c, y - c) - (size / 2 - 2)
+    px = over((0, 0, 0, 0), (242, 150, 36, int(230 * cover(d))))
+    px = over(px, (255, 255, 255, int(230 * cover(abs(d + 4) - 2.5))))
+    body = min(rounded_box(x, y, c, c + 6 * s, 30 * s, 20 * s, 6 * s),
+               rounded_box(x, y, c - 8 * s, c - 16 * s, 10 * s, 6 * s, 2 * s))
+    lens = math.hypot(x - c, y - (c + 6 * s))
+    px = over(px, (255, 252, 245, int(255 * cover(body))))
+    px = over(px, (242, 150, 36, int(255 * cover(abs(lens - 11 * s) - 3.5 * s))))
+    return over(px, (60, 36, 8, int(255 * cover(lens - 5 * s))))
+
+
+def steering_wheel_pixel(x, y, size=256):
+    c, s = size / 2, size / 256.0
+    dx, dy = x - c, y - c
+    r = math.hypot(dx, dy)
+    ang = math.degrees(math.atan2(dx, -dy))  # 0 at the top, clockwise
+    rim = abs(r - 110 * s) - 14 * s
+    px = over((0, 0, 0, 0), (0, 0, 0, int(110 * cover(abs(math.hypot(dx - 3, dy - 5) - 110 * s) - 14 * s))))
+    grip = 0.5 + 0.5 * math.cos(math.radians(ang * 18))
+    base = shade((84, 86, 92), (26, 27, 30), (dy / (124 * s) + 1) / 2)
+    base = tuple(int(v * (0.85 + 0.15 * grip)) for v in base)
+    px = over(px, base + (int(250 * cover(rim)),))
+    px = over(px, (255, 255, 255, int(60 * cover(abs(r - 118 * s) - 2 * s) * max(0.0, -dy / r if r else 0))))
+    if abs(ang) < 9:  # the centre mark
+        px = over(px, (245, 140, 25, int(255 * cover(rim + 2 * s))))
+    spokes = min(rounded_box(x, y, c - 62 * s, c + 8 * s, 40 * s, 11 * s, 8 * s),
+                 rounded_box(x, y, c + 62 * s, c + 8 * s, 40 * s, 11 * s, 8 * s),
+                 rounded_box(x, y, c, c + 62 * s, 12 * s, 40 * s, 8 * s))
+    px = over(px, shade((96, 98, 104), (44, 45, 50), (dy / (100 * s) + 1) / 2) + (int(250 * cover(spokes)),))
+    hub = r - 36 * s
+    px = over(px, shade((70, 72, 78), (24, 25, 28), (dy / (36 * s) + 1) / 2) + (int(255 * cover(hub)),))
+    px = over(px, (245, 140, 25, int(255 * cover(abs(r - 24 * s) - 3 * s))))
+    return px
+
+
+DRIVE_ICONS = [("arrow_left", 192, 192, lambda x, y: arrow_pixel(x, y)),
+               ("arrow_right", 192, 192, lambda x, y: arrow_pixel(x, y, right=True)),
+               ("pedal_gas", 160, 256, lambda x, y: pedal_pixel(x, y, 160, 256, (120, 215, 95), 6)),
+               ("pedal_brake", 224, 192, lambda x, y: pedal_pixel(x, y, 224, 192, (235, 80, 60), 4)),
+               ("handbrake", 160, 160, handbrake_pixel), ("boost", 160, 160, boost_pixel),
+               ("camera_orbit", 128, 128, orbit_pixel), ("steering_wheel", 256, 256, steering_wheel_pixel)]
+
+
+def control(name, icon, anchor, pos, size):
+    return obj(name, pos, [rect(anchor, size=size), image((1, 1, 1, 1), sprite={"asset": "textures/ui/%s.png" % icon}),
+                           {"type": "TolvaUIController"}, {"type": "TolvaPressLook"}])
+
+
+def drive_controls():
+    """Press-and-hold pedals and buttons in the bottom corners, the camera-orbit countdown at the top left."""
+    return [
+        control("LeftP", "arrow_left", (0, 0), (125, 120), (150, 150)),
+        control("RightP", "arrow_right", (0, 0), (305, 120), (150, 150)),
+        control("BrakeP", "pedal_brake", (1, 0), (-300, 105), (170, 146)),
+        control("GasP", "pedal_gas", (1, 0), (-110, 145), (124, 198)),
+        control("handBP", "handbrake", (1, 0), (-300, 270), (112, 112)),
+        control("BoostP", "boost", (1, 0), (-110, 335), (112, 112)),
+        obj("FillCamObj", (70, -70), [rect((0, 1), size=(76, 76)), image(
+            (1, 1, 1, 1), sprite={"asset": "textures/ui/camera_orbit.png"}, raycastTarget=False, type="Filled",
+            fillMethod="Radial360", fillOrigin=2, fillClockwise=False, fillAmount=0)]),
+    ]
+
+
+def dashboard():
+    """Gear, speed, an RPM bar and a pitch indicator at the bottom centre, filled by the readouts component."""
+    label = lambda t, pos: obj(t.title(), pos, [rect(size=(100, 20)), text(t, 15, (0.75, 0.7, 0.62, 1), True)])  # noqa
+    truck = [obj("Bed", (-8, 0), [rect(size=(46, 14)), image(CREAM)]),
+             obj("Cab", (21, 6), [rect(size=(18, 22)), image(ORANGE)]),
+             obj("WheelB", (-20, -10), [rect(size=(12, 12)), image((0.15, 0.15, 0.15, 1))]),
+             obj("WheelF", (20, -10), [rect(size=(12, 12)), image((0.15, 0.15, 0.15, 1))])]
+    rpm_fill = {"name": "RPMBar", "id": "rpmBar", "position": [-190, 0, 0], "scale": [0, 1, 1], "components": [
+        rect(size=(380, 10), pivot=(0, 0.5)), image(ORANGE, raycastTarget=False)]}
+    return obj("Dashboard", (0, 82), [
+        rect((0.5, 0), size=(440, 132)), image((0.06, 0.055, 0.05, 0.78), raycastTarget=False),
+        {"type": "Huds", "fields": {"speedText": {"ref": "speedText"}, "shiftText": {"ref": "gearText"},
+                                    "StateAngler": {"ref": "angler"}, "RPM": {"ref": "rpmBar"}}}], children=[
+        obj("Stripe", (0, 64), [rect(size=(440, 4)), image(ORANGE, raycastTarget=False)]),
+        label("GEAR", (-160, 36)), label("SPEED", (0, 36)), label("PITCH", (160, 36)),
+        {"name": "GearText", "id": "gearText", "position": [-160, -2, 0],
+         "components": [rect(size=(90, 60)), text("1", 46, ORANGE, True), shadow(2)]},
+        {"name": "SpeedText", "id": "speedText", "position": [0, -2, 0],
+         "components": [rect(size=(200, 70)), text("0", 58, CREAM, True), shadow(3)]},
+        {"name": "StateAngler", "id": "angler", "position": [160, -4, 0],
+         "components": [rect(size=(80, 50))], "children": truck},
+        obj("RPMBack", (0, -48), [rect(size=(380, 10)), image((0.2, 0.19, 0.18, 1), raycastTarget=False)],
+            children=[rpm_fill])])
+
+
+def drive_mode_selector():
+    """High, Normal and Reverse on the left edge; the knob (child 0) slides behind the chosen one."""
+    def mode(name, letter, caption, y, message):
+        return obj(name, (0, y), [rect(size=(96, 72)), image((0.2, 0.19, 0.18, 0.85)),
+                                  button([message], None, "driveMode")], children=[
+            obj("Letter", (0, 8), [rect(size=(96, 44)), text(letter, 34, CREAM, True)]),
+            obj("Caption", (0, -22), [rect(size=(96, 20)), text(caption, 13, (0.8, 0.75, 0.65, 1), True)])])
+    return {"name": "DriveMode", "id": "driveMode", "position": [72, 445, 0], "components": [
+        rect((0, 0), size=(112, 252)), image((0.06, 0.055, 0.05, 0.6), raycastTarget=False),
+        {"type": "GearShifter"}, {"type": "DriveModeKeys", "fields": {"shifter": {"ref": "driveMode"}}}],
+        "children": [obj("Knob", (0, 0), [rect(size=(106, 80)), image(ORANGE, raycastTarget=False)]),
+                     mode("HighMark", "H", "CRAWL", 82, "High"),
+                     mode("NormalMark", "D", "DRIVE", 0, "Normal"),
+                     mode("ReverseMark", "R", "REVERSE", -82, "Reverse")]}
 
 
 def game_canvas():
@@ -447,8 +676,11 @@ def game_canvas():
         rect((1, 1), size=(90, 90)), image((0.08, 0.075, 0.07, 0.8)), button(["UnPauser"], None, "canvas")],
         "children": pause_icon}
     in_game = {"name": "InGame", "id": "inGame", "components": [rect((0, 0), (1, 1), (0, 0))], "children": [
+        *drive_controls(),
         pause_btn,
-        obj("SpeedText", (-140, 70), [rect((1, 0), size=(240, 80)), text("0", 56, CREAM, True, "MiddleRight"), shadow(3)])]}
+        cam_buttons(),
+        dashboard(),
+        drive_mode_selector()]}
     pause_menu = {"name": "PauseMenu", "id": "pauseMenu", "scale": [0, 0, 0], "components": DIM, "children": [
         obj("Panel", comps=[rect(size=(520, 560)), image(PANEL)], children=[
             obj("Stripe", (0, 276), [rect(size=(520, 8)), image(ORANGE)]),
@@ -492,6 +724,10 @@ def game_canvas():
 
 
 if __name__ == "__main__":
+    for icon, w, h, pixel in DRIVE_ICONS:
+        png("content/textures/ui/%s.png" % icon, w, h, pixel)
+    png("content/textures/ui/camera.png", 96, 96, view_switch_pixel)
+    png("content/textures/ui/camlock.png", 96, 96, view_lock_pixel)
     with open("content/templates/GameCanvas.template.json", "w") as f:
         json.dump(game_canvas(), f, indent=1, ensure_ascii=False)
         f.write("\n")

@@ -2,19 +2,26 @@
 """Writes the drivable vehicle templates (content/templates/<Name>.template.json) from primitives.
 
 Each vehicle is a tagged "Player" root with its rigid body, body collider and controller; wheel
-colliders under "Wheel Colliders", wheel models under "Wheels", a cabin mount "CabinMount" for the
-inside view. Run it after changing a vehicle's numbers and commit what it writes.
+colliders under "Wheel Colliders", wheel models under "Wheels"; the camera rig's pivots: the chase
+pivot "CamObject" and, at the driver's eye point, the inner pivot "CamInObject" holding the cabin mount
+"CamInnerPos"; and "OutCamKills", whose first child is the cabin interior seen only from inside.
+Run it after changing a vehicle's numbers and commit what it writes.
 """
+import copy
 import json
+import math
 import os
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "templates")
 
 
-def box(name, pos, size, color, rot=(0, 0, 0)):
+def box(name, pos, size, color, rot=(0, 0, 0), shader=None):
+    look = {"color": list(color)}
+    if shader:
+        look["shader"] = shader
     return {"name": name, "position": list(pos), "rotation": list(rot), "scale": list(size),
             "components": [{"type": "MeshFilter", "fields": {"primitive": "Cube"}},
-                           {"type": "MeshRenderer", "fields": {"color": list(color)}}]}
+                           {"type": "MeshRenderer", "fields": look}]}
 
 
 def cyl(name, pos, diameter, length, color, rot=(0, 0, 90)):
@@ -37,10 +44,11 @@ def wheel_model(name, diameter, width):
 
 
 def wheel_collider(name, pos, v):
-    return {"name": name, "id": name + "C", "position": list(pos), "components": [{
+    return {"name": name, "id": name + "C", "position": list(pos), "layer": "Wheel", "components": [{
         "type": "WheelCollider", "id": name + "W", "fields": {
             "radius": v["radius"], "suspensionDistance": v["travel"], "forceAppPointDistance": v["app"],
             "mass": v["wheelMass"], "wheelDampingRate": 1.0,
+            "suspensionSpring.spring": v["spring"], "suspensionSpring.damper": v["damper"],
             "motorTorque": 0.0}}]}
 
 
@@ -66,8 +74,10 @@ def vehicle(v):
         "DragVal": v["drag"], "HeatLimit": 100.0, "COM": {"ref": "COM"}, "SteeringWheel": {"ref": "SteeringWheel"},
         "chassis": {"ref": "Chassis"}, "myWheelMat": [],
     }
+    if not v.get("cabinWheel", True):
+        ctl["SteeringWheel"] = None
     root = {
-        "name": v["name"], "tag": "Player", "layer": 8,
+        "name": v["name"], "tag": "Player", "layer": "Vehicle",
         "components": [
             {"type": "Rigidbody", "fields": {"mass": v["mass"], "angularDrag": 0.05,
                                              "centerOfMass": list(v["com"])}},
@@ -77,14 +87,93 @@ def vehicle(v):
         "children": [
             {"name": "Chassis", "id": "Chassis", "children": v["parts"]},
             {"name": "COM", "id": "COM", "position": list(v["com"])},
-            {"name": "CabinMount", "position": list(v["cabin"]),
-             "children": [box("SteeringWheel", (0, -0.25, 0.45), (0.4, 0.4, 0.05), (0.1, 0.1, 0.1))]},
+            *camera_rig(v),
             {"name": "Wheel Colliders", "children": colliders},
             {"name": "Wheels", "children": models},
         ],
     }
-    root["children"][2]["children"][0]["id"] = "SteeringWheel"
     return root
+
+
+def camera_rig(v):
+    # The chase pivot rides the vehicle; the main camera follows it from behind. The inner pivot sits at
+    # the driver's eyes and turns the inside view; the camera takes the mount's pose below it.
+    return [
+        {"name": "CamObject", "tag": "CamObject", "position": list(v["pivot"]),
+         "components": [{"type": "CamObject"}]},
+        {"name": "CamInObject", "tag": "CamInObject", "position": list(v["cabin"]),
+         "components": [{"type": "InnerCamP"}], "children": [{"name": "CamInnerPos"}]},
+        {"name": "OutCamKills", "children": [{"name": "Cabin", "active": False, "children": v["interior"]}]},
+    ]
+
+
+DASH = (0.12, 0.11, 0.1)
+TRIM = (0.2, 0.19, 0.18)
+LINING = (0.42, 0.4, 0.37)
+DIAL = (0.62, 0.6, 0.52)
+
+
+def steering_wheel(pos, radius=0.18, tilt=25):
+    # The controller turns "SteeringWheel" about its own Z, so the tilt sits on the column above it.
+    ring = []
+    for k in range(12):
+        a = math.radians(k * 30)
+        ring.append(box("Rim%d" % k, (math.sin(a) * radius, math.cos(a) * radius, 0),
+                        (0.04, radius * 0.56, 0.035), (0.05, 0.05, 0.05), rot=(0, 0, 90 - k * 30)))
+    spokes = [box("Spoke%d" % k, (math.sin(math.radians(a)) * radius / 2, math.cos(math.radians(a)) * radius / 2, 0),
+                  (0.03, radius, 0.02), (0.15, 0.15, 0.15), rot=(0, 0, -a)) for k, a in enumerate((90, 210, 330))]
+    hub = box("Hub", (0, 0, 0.01), (0.09, 0.09, 0.05), (0.15, 0.15, 0.15))
+    wheel = {"name": "SteeringWheel", "id": "SteeringWheel", "children": ring + spokes + [hub]}
+    return {"name": "SteeringColumn", "position": list(pos), "rotation": [tilt, 0, 0], "children": [
+        wheel, box("Column", (0, 0, 0.25), (0.06, 0.06, 0.5), (0.1, 0.1, 0.1))]}
+
+
+def dials(x, y, z, n=2):
+    return [cyl("Dial%d" % k, (x + (k - (n - 1) / 2) * 0.13, y, z), 0.09, 0.02, DIAL, rot=(-70, 0, 0))
+            for k in range(n)]
+
+
+def cab_interior(eye, front, width, floor, roof, back):
+    """Dashboard, wheel, pillars, roof lining, doors and rear wall of a closed cab, in vehicle space."""
+    ex, ey, ez = eye
+    half = width / 2
+    dash_y = ey - 0.42
+    parts = [
+        box("Dashboard", (0, dash_y, front - 0.25), (width - 0.1, 0.3, 0.45), DASH),
+        box("DashTop", (0, dash_y + 0.17, front - 0.33), (width - 0.1, 0.04, 0.3), TRIM, rot=(-8, 0, 0)),
+        *dials(ex, dash_y + 0.12, front - 0.47),
+        steering_wheel((ex, ey - 0.3, ez + 0.58)),
+        box("PillarLeft", (-half + 0.06, (dash_y + roof) / 2 + 0.1, front - 0.05), (0.09, roof - dash_y, 0.09), TRIM,
+            rot=(-12, 0, 0)),
+        box("PillarRight", (half - 0.06, (dash_y + roof) / 2 + 0.1, front - 0.05), (0.09, roof - dash_y, 0.09), TRIM,
+            rot=(-12, 0, 0)),
+        box("Roof", (0, roof, (front + back) / 2), (width, 0.05, front - back), LINING),
+        box("Header", (0, roof - 0.05, front - 0.03), (width, 0.1, 0.06), LINING),
+        box("DoorLeft", (-half, (floor + dash_y) / 2 + 0.1, (front + back) / 2), (0.05, dash_y - floor + 0.2,
+                                                                                front - back), TRIM),
+        box("DoorRight", (half, (floor + dash_y) / 2 + 0.1, (front + back) / 2), (0.05, dash_y - floor + 0.2,
+                                                                                front - back), TRIM),
+        box("BackWall", (0, (floor + roof) / 2, back), (width, roof - floor, 0.05), TRIM),
+        box("Floor", (0, floor, (front + back) / 2), (width, 0.05, front - back), DASH),
+    ]
+    return parts
+
+
+def jeep_interior(eye):
+    ex, ey, ez = eye
+    return [
+        box("Dashboard", (0, ey - 0.38, ez + 0.57), (1.5, 0.26, 0.16), DASH),
+        *dials(ex, ey - 0.3, ez + 0.485),
+        steering_wheel((ex, ey - 0.27, ez + 0.42), radius=0.16, tilt=30),
+        box("FramePostLeft", (-0.79, ey - 0.05, ez + 0.66), (0.06, 0.62, 0.06), TRIM, rot=(-10, 0, 0)),
+        box("FramePostRight", (0.79, ey - 0.05, ez + 0.66), (0.06, 0.62, 0.06), TRIM, rot=(-10, 0, 0)),
+        box("FrameTop", (0, ey + 0.25, ez + 0.71), (1.64, 0.06, 0.06), TRIM),
+    ]
+
+
+def atv_interior():
+    return [box("InstrumentPod", (0, 1.3, 0.42), (0.22, 0.1, 0.1), DASH),
+            cyl("Dial", (0, 1.355, 0.42), 0.08, 0.02, DIAL, rot=(-20, 0, 0))]
 
 
 def curves(*gears):
@@ -93,12 +182,12 @@ def curves(*gears):
 
 TRUCK_RED = (0.7, 0.12, 0.1)
 STEEL = (0.25, 0.25, 0.27)
-GLASS = (0.35, 0.5, 0.6)
+GLASS = (0.35, 0.5, 0.6, 0.2)  # drawn blended, so the cabin view looks out through it
 
 truck_parts = [
     box("Frame", (0, 0.55, -0.2), (1.4, 0.3, 5.8), STEEL),
     box("Cab", (0, 1.55, 1.55), (2.3, 1.7, 1.9), TRUCK_RED),
-    box("Windscreen", (0, 1.85, 2.51), (2.0, 0.8, 0.04), GLASS),
+    box("Windscreen", (0, 1.85, 2.51), (2.0, 0.8, 0.04), GLASS, shader="Transparent/Diffuse"),
     box("Hood", (0, 1.05, 2.75), (2.1, 0.8, 0.6), TRUCK_RED),
     box("Bed", (0, 1.05, -1.45), (2.4, 0.25, 3.4), STEEL),
     box("BedLeft", (-1.15, 1.45, -1.45), (0.1, 0.6, 3.4), TRUCK_RED),
@@ -112,11 +201,12 @@ TRUCK = dict(
     track=2.0, front=2.0, rear=-1.8, mount=0.45, radius=0.55, travel=0.3, app=0.2, wheelMass=60,
     tyreWidth=0.45, spring=40000, damper=4500, torque=2500, maxspeed=60, brake=4000, antiRoll=10000,
     steer=35, highSteer=8, highSteerAt=60, drag=0.05, shiftRate=25, cabin=(-0.45, 1.9, 1.4),
+    pivot=(0, 1.5, 0), interior=cab_interior((-0.45, 1.9, 1.4), front=2.47, width=2.2, floor=0.8, roof=2.33, back=0.66),
     curves=curves([(0, 1.0), (20, 0.9), (40, 0.4)], [(0, 0.9), (35, 0.85), (60, 0.4)],
                   [(0, 0.8), (50, 0.75), (70, 0.35)], [(0, 0.7), (60, 0.6), (80, 0.3)]),
     parts=truck_parts)
 
-six_parts = [p for p in truck_parts if not p["name"].startswith("Bed")] + [
+six_parts = [copy.deepcopy(p) for p in truck_parts if not p["name"].startswith("Bed")] + [
     box("Frame", (0, 0.55, -0.9), (1.4, 0.3, 7.2), STEEL),
     box("Bed", (0, 1.05, -2.1), (2.4, 0.25, 4.6), STEEL),
     box("BedLeft", (-1.15, 1.5, -2.1), (0.1, 0.7, 4.6), (0.2, 0.35, 0.15)),
@@ -139,7 +229,7 @@ jeep_parts = [
     box("Tub", (0, 0.85, -0.2), (1.7, 0.7, 3.4), JEEP_GREEN),
     box("Hood", (0, 1.05, 1.25), (1.6, 0.35, 1.1), JEEP_GREEN),
     box("Grille", (0, 0.9, 1.82), (1.4, 0.55, 0.06), (0.1, 0.1, 0.1)),
-    box("Windscreen", (0, 1.5, 0.65), (1.6, 0.6, 0.05), GLASS, rot=(-10, 0, 0)),
+    box("Windscreen", (0, 1.5, 0.65), (1.6, 0.6, 0.05), GLASS, rot=(-10, 0, 0), shader="Transparent/Diffuse"),
     box("RollBarLeft", (-0.75, 1.6, -0.6), (0.08, 0.8, 0.08), (0.1, 0.1, 0.1)),
     box("RollBarRight", (0.75, 1.6, -0.6), (0.08, 0.8, 0.08), (0.1, 0.1, 0.1)),
     box("RollBarTop", (0, 2.0, -0.6), (1.58, 0.08, 0.08), (0.1, 0.1, 0.1)),
@@ -151,6 +241,7 @@ JEEP = dict(
     track=1.6, front=1.35, rear=-1.3, mount=0.5, radius=0.42, travel=0.28, app=0.15, wheelMass=40,
     tyreWidth=0.35, spring=30000, damper=3500, torque=1800, maxspeed=90, brake=3000, antiRoll=8000,
     steer=35, highSteer=6, highSteerAt=80, drag=0.03, shiftRate=20, cabin=(-0.4, 1.55, 0.0),
+    pivot=(0, 1.2, 0), interior=jeep_interior((-0.4, 1.55, 0.0)),
     curves=curves([(0, 1.0), (15, 0.9), (30, 0.4)], [(0, 0.9), (30, 0.85), (50, 0.4)],
                   [(0, 0.8), (45, 0.75), (65, 0.4)], [(0, 0.7), (60, 0.65), (85, 0.35)],
                   [(0, 0.6), (80, 0.55), (100, 0.3)]),
@@ -170,6 +261,7 @@ ATV = dict(
     track=1.0, front=0.65, rear=-0.6, mount=0.35, radius=0.3, travel=0.18, app=0.1, wheelMass=15,
     tyreWidth=0.28, spring=15000, damper=1400, torque=560, maxspeed=70, brake=900, antiRoll=2500,
     steer=32, highSteer=8, highSteerAt=60, drag=0.03, shiftRate=15, cabin=(0, 1.5, -0.1),
+    pivot=(0, 1.0, 0), interior=atv_interior(), cabinWheel=False,
     curves=curves([(0, 1.0), (12, 0.8), (20, 0.35), (40, 0.3)], [(0, 0.9), (35, 0.85), (60, 0.4)],
                   [(0, 0.8), (50, 0.75), (70, 0.4)], [(0, 0.7), (60, 0.6), (80, 0.3)]),
     parts=atv_parts)

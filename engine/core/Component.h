@@ -214,6 +214,18 @@ class TypeBuilder {
   // A field scene files may set, by its name.
   template <typename C, typename M>
   requires std::is_base_of_v<C, T> TypeBuilder& Field(const std::string& name, M C::*member) {
+    return FieldAt<M>(name, [member](Component& c) -> M& { return static_cast<T&>(c).*member; });
+  }
+  // A member of a struct member, named with a dot ("suspensionSpring.damper").
+  template <typename C, typename S, typename M>
+  requires std::is_base_of_v<C, T> TypeBuilder& Field(const std::string& name, S C::*outer, M S::*inner) {
+    return FieldAt<M>(name,
+                      [outer, inner](Component& c) -> M& { return (static_cast<T&>(c).*outer).*inner; });
+  }
+
+ private:
+  template <typename M, typename Access>
+  TypeBuilder& FieldAt(const std::string& name, Access access) {
     using E = typename detail::ListOf<M>::type;
     static_assert(!std::is_enum_v<E>, "register enumerations with Enum");
     using Traits = detail::FieldTraits<E>;
@@ -226,8 +238,8 @@ class TypeBuilder {
       f.targetType = &TypeOf<Target>;
       f.accepts = &detail::Accepts<Target>;
     }
-    f.write = [member](Component& c, const std::vector<FieldValue>& values) {
-      M& m = static_cast<T&>(c).*member;
+    f.write = [access](Component& c, const std::vector<FieldValue>& values) {
+      M& m = access(c);
       if constexpr (detail::ListOf<M>::isList) {
         m.clear();
         for (auto& v : values) m.push_back(Traits::From(v));
@@ -238,6 +250,8 @@ class TypeBuilder {
     type_.fields.push_back(std::move(f));
     return *this;
   }
+
+ public:
   // An enumeration field (or a std::vector of one), written by name in files.
   template <typename C, typename M>
   requires std::is_base_of_v<C, T> TypeBuilder& Enum(

@@ -545,7 +545,20 @@ void WheelCollider::Describe(TypeBuilder<WheelCollider>& t) {
       .Field("wheelDampingRate", &WheelCollider::wheelDampingRate)
       .Field("motorTorque", &WheelCollider::motorTorque)
       .Field("brakeTorque", &WheelCollider::brakeTorque)
-      .Field("steerAngle", &WheelCollider::steerAngle);
+      .Field("steerAngle", &WheelCollider::steerAngle)
+      .Field("suspensionSpring.spring", &WheelCollider::suspensionSpring, &JointSpring::spring)
+      .Field("suspensionSpring.damper", &WheelCollider::suspensionSpring, &JointSpring::damper)
+      .Field("suspensionSpring.targetPosition", &WheelCollider::suspensionSpring,
+             &JointSpring::targetPosition);
+  for (auto [name, curve] : {std::pair{"forwardFriction", &WheelCollider::forwardFriction},
+                             std::pair{"sidewaysFriction", &WheelCollider::sidewaysFriction}}) {
+    std::string n = name;
+    t.Field(n + ".extremumSlip", curve, &WheelFrictionCurve::extremumSlip)
+        .Field(n + ".extremumValue", curve, &WheelFrictionCurve::extremumValue)
+        .Field(n + ".asymptoteSlip", curve, &WheelFrictionCurve::asymptoteSlip)
+        .Field(n + ".asymptoteValue", curve, &WheelFrictionCurve::asymptoteValue)
+        .Field(n + ".stiffness", curve, &WheelFrictionCurve::stiffness);
+  }
 }
 
 REGISTER_COMPONENT(WheelCollider);

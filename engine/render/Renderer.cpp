@@ -13,7 +13,11 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Gpu.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Quality.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/render/Terrain.h"
+#include "engine/render/Water.h"
 
 namespace engine {
 
@@ -32,10 +36,14 @@ layout(location = 6) in vec4 iM2;
 layout(location = 7) in vec4 iM3;
 layout(location = 8) in vec4 iColor;
 uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform vec4 uClipPlane;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
+out vec4 vShadow;
+out float gl_ClipDistance[1];
 void main() {
   mat4 m = mat4(iM0, iM1, iM2, iM3);
   vec4 w = m * vec4(aPos, 1.0);
@@ -45,6 +53,8 @@ void main() {
   vNormal = mat3(m) * (aNormal / max(s2, vec3(1e-8)));
   vUv = aUv;
   vColor = aColor * iColor;
+  vShadow = uLightViewProj * w;
+  gl_ClipDistance[0] = dot(vec4(w.xyz, 1.0), uClipPlane);
   gl_Position = uViewProj * w;
 }
 )";
@@ -54,6 +64,7 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
+in vec4 vShadow;
 out vec4 frag;
 uniform sampler2D uTex;
 uniform vec4 uColor;
@@ -69,8 +80,49 @@ uniform vec3 uFog;
 uniform float uBlend;
 uniform vec3 uBlendColor;
 uniform float uTime;
+uniform int uTerrain;
+uniform sampler2D uSplat;
+uniform sampler2D uLayers[4];
+uniform vec4 uLayerColor[4];
+uniform float uLayerTile[4];
+uniform float uSpecular;
+uniform int uShadows;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowTexel;
+uniform int uWaterMode;
+uniform sampler2D uReflection;
+uniform sampler2D uRefraction;
+uniform vec2 uScreen;
+uniform float uReflectStrength;
+
+float Shadow(vec3 n) {
+  if (uShadows == 0) return 1.0;
+  vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float bias = 0.0015 + 0.003 * (1.0 - max(dot(n, -uLightDir), 0.0));
+  float s = 0.0;
+  for (int i = 0; i < 4; ++i) {
+    vec2 o = vec2((i & 1) == 0 ? -0.5 : 0.5, i < 2 ? -0.5 : 0.5) * uShadowTexel;
+    s += texture(uShadowMap, vec3(p.xy + o, p.z - bias));
+  }
+  return s * 0.25;
+}
+
 void main() {
-  vec4 c = texture(uTex, vUv * uTexST.xy + uTexST.zw) * uColor * vColor;
+  vec4 c;
+  if (uTerrain == 1) {
+    // The splat map holds the four layer weights per cell; the layers tile in world metres.
+    vec4 w = texture(uSplat, vUv);
+    float sum = max(w.r + w.g + w.b + w.a, 1e-4);
+    // Sampler arrays take constant indices only.
+    vec3 t = w.r * texture(uLayers[0], vWorld.xz / uLayerTile[0]).rgb * uLayerColor[0].rgb;
+    t += w.g * texture(uLayers[1], vWorld.xz / uLayerTile[1]).rgb * uLayerColor[1].rgb;
+    t += w.b * texture(uLayers[2], vWorld.xz / uLayerTile[2]).rgb * uLayerColor[2].rgb;
+    t += w.a * texture(uLayers[3], vWorld.xz / uLayerTile[3]).rgb * uLayerColor[3].rgb;
+    c = vec4(t / sum, 1.0) * uColor * vColor;
+  } else {
+    c = texture(uTex, vUv * uTexST.xy + uTexST.zw) * uColor * vColor;
+  }
   c.rgb = mix(c.rgb, uBlendColor, clamp(uBlend, 0.0, 1.0));
   vec3 n = normalize(vNormal);
   if (uKind == 4) {
@@ -79,12 +131,28 @@ void main() {
   }
   if (uKind != 2 && uKind != 5) {
     float d = max(dot(n, -uLightDir), 0.0);
-    vec3 lit = c.rgb * (uAmbient + uLightColor * d);
+    float sh = Shadow(n);
+    vec3 lit = c.rgb * (uAmbient + uLightColor * d * sh);
+    vec3 v = normalize(uCamPos - vWorld);
+    vec3 h = normalize(v - uLightDir);
+    if (uSpecular > 0.0) lit += uLightColor * pow(max(dot(n, h), 0.0), 24.0) * uSpecular * sh;
     if (uKind == 4) {
-      vec3 v = normalize(uCamPos - vWorld);
-      vec3 h = normalize(v - uLightDir);
       lit += uLightColor * pow(max(dot(n, h), 0.0), 80.0) * 0.7;
-      c.a = mix(c.a, 1.0, pow(1.0 - max(dot(n, v), 0.0), 4.0));
+      float fresnel = pow(1.0 - max(dot(n, v), 0.0), 4.0);
+      c.a = mix(c.a, 1.0, fresnel);
+      if (uWaterMode > 0) {
+        vec2 s = clamp(gl_FragCoord.xy / uScreen + (n.xz - vec2(0.0)) * 0.04, 0.001, 0.999);
+        vec3 reflected = texture(uReflection, s).rgb;
+        float k = clamp(uReflectStrength * (0.6 + 0.4 * fresnel), 0.0, 1.0);
+        if (uWaterMode == 2) {
+          // What lies below, seen through the water's tint, under the reflection; opaque.
+          vec3 below = texture(uRefraction, s).rgb * mix(vec3(1.0), c.rgb * 2.0, c.a * 0.6);
+          lit = mix(below, reflected, k * 0.6);
+          c.a = 1.0;
+        } else {
+          lit = mix(lit, reflected, k);
+        }
+      }
     }
     c.rgb = lit;
   }
@@ -98,6 +166,10 @@ void main() {
   }
   frag = c;
 }
+)";
+
+const char* kDepthFragment = R"(#version 330 core
+void main() {}
 )";
 
 // A full-screen triangle; each pixel's view ray picks a colour from ground, horizon and zenith, with
@@ -168,12 +240,72 @@ struct Frustum {
 struct Renderer::Uniforms {
   int viewProj, tex, color, texST, kind, lightDir, lightColor, ambient, camPos, fogMode, fogColor, fog, blend,
       blendColor, time;
+  int lightViewProj, clipPlane, terrain, splat, layers, layerColor, layerTile, specular, shadows, shadowMap,
+      shadowTexel, waterMode, reflection, refraction, screen, reflectStrength;
+  int depthViewProj, depthClip;
   int skyRight, skyUp, skyForward, skyTan, skyTop, skyHorizon, skyGround, skySunDir, skySunColor;
 };
+
+// Where a pass looks from and what it draws.
+struct Renderer::View {
+  Matrix4x4 viewProj;
+  Vector3 position, right, up, forward;
+  float tanX = 1, tanY = 1;
+  int cullingMask = -1;
+  float drawDistance = 1000;
+  float clip[4] = {0, 0, 0, 1};  // keeps points where dot(clip, (p, 1)) >= 0
+  bool mirrored = false;         // a planar reflection: front faces wind the other way
+};
+
+namespace {
+// Texture units of the mesh program's samplers; each sampler type needs its own unit.
+enum Unit {
+  kTexUnit = 0,
+  kSplatUnit = 1,
+  kLayerUnit = 2,
+  kShadowUnit = 6,
+  kReflectionUnit = 7,
+  kRefractionUnit = 8
+};
+
+Light* DirectionalLight() {
+  for (Light* l : Registry<Light>::items())
+    if (l->type == Light::LightType::Directional) return l;
+  return nullptr;
+}
+
+float MaxScale(const Matrix4x4& m) {
+  float scale = 0;
+  for (int c = 0; c < 3; ++c)
+    scale = std::max(scale, std::sqrt(m.m[c][0] * m.m[c][0] + m.m[c][1] * m.m[c][1] + m.m[c][2] * m.m[c][2]));
+  return scale;
+}
+
+void AppendInstance(std::vector<float>& out, const Matrix4x4& m, Color tint = Color::white()) {
+  out.insert(out.end(), &m.m[0][0], &m.m[0][0] + 16);
+  out.insert(out.end(), {tint.r, tint.g, tint.b, tint.a});
+}
+
+// A soft round sprite for particles.
+std::shared_ptr<Texture2D> MakeParticleTexture() {
+  constexpr int n = 32;
+  auto t = std::make_shared<Texture2D>(n, n);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      float dx = (x + 0.5f) / n * 2 - 1, dy = (y + 0.5f) / n * 2 - 1;
+      float a = Mathf::Clamp01(1.0f - std::sqrt(dx * dx + dy * dy));
+      uint8_t* p = &t->pixels()[(size_t(y) * n + x) * 4];
+      p[0] = p[1] = p[2] = 255, p[3] = static_cast<uint8_t>(std::lround(std::min(1.0f, a * 2.0f) * 255));
+    }
+  t->repeat = false;
+  return t;
+}
+}  // namespace
 
 Renderer::Renderer(int width, int height) {
   program_ = gpu::BuildProgram("mesh", kVertex, kFragment);
   skyProgram_ = gpu::BuildProgram("sky", kSkyVertex, kSkyFragment);
+  depthProgram_ = gpu::BuildProgram("shadow depth", kVertex, kDepthFragment);
   u_ = new Uniforms;
   auto at = [this](const char* n) { return glGetUniformLocation(program_, n); };
   u_->viewProj = at("uViewProj"), u_->tex = at("uTex"), u_->color = at("uColor"), u_->texST = at("uTexST");
@@ -181,14 +313,50 @@ Renderer::Renderer(int width, int height) {
   u_->ambient = at("uAmbient"), u_->camPos = at("uCamPos"), u_->fogMode = at("uFogMode");
   u_->fogColor = at("uFogColor"), u_->fog = at("uFog"), u_->blend = at("uBlend");
   u_->blendColor = at("uBlendColor"), u_->time = at("uTime");
+  u_->lightViewProj = at("uLightViewProj"), u_->clipPlane = at("uClipPlane"), u_->terrain = at("uTerrain");
+  u_->splat = at("uSplat"), u_->layers = at("uLayers"), u_->layerColor = at("uLayerColor");
+  u_->layerTile = at("uLayerTile"), u_->specular = at("uSpecular"), u_->shadows = at("uShadows");
+  u_->shadowMap = at("uShadowMap"), u_->shadowTexel = at("uShadowTexel"), u_->waterMode = at("uWaterMode");
+  u_->reflection = at("uReflection"), u_->refraction = at("uRefraction"), u_->screen = at("uScreen");
+  u_->reflectStrength = at("uReflectStrength");
+  u_->depthViewProj = glGetUniformLocation(depthProgram_, "uViewProj");
+  u_->depthClip = glGetUniformLocation(depthProgram_, "uClipPlane");
   auto sky = [this](const char* n) { return glGetUniformLocation(skyProgram_, n); };
   u_->skyRight = sky("uRight"), u_->skyUp = sky("uUp"), u_->skyForward = sky("uForward");
   u_->skyTan = sky("uTan"), u_->skyTop = sky("uTop"), u_->skyHorizon = sky("uHorizon");
   u_->skyGround = sky("uGround"), u_->skySunDir = sky("uSunDir"), u_->skySunColor = sky("uSunColor");
+  glUseProgram(program_);
+  glUniform1i(u_->tex, kTexUnit);
+  glUniform1i(u_->splat, kSplatUnit);
+  const int layerUnits[4] = {kLayerUnit, kLayerUnit + 1, kLayerUnit + 2, kLayerUnit + 3};
+  glUniform1iv(u_->layers, 4, layerUnits);
+  glUniform1i(u_->shadowMap, kShadowUnit);
+  glUniform1i(u_->reflection, kReflectionUnit);
+  glUniform1i(u_->refraction, kRefractionUnit);
+  glUseProgram(0);
   glGenVertexArrays(1, &skyVao_);
   glGenFramebuffers(1, &fbo_);
   glGenRenderbuffers(1, &colour_);
   glGenRenderbuffers(1, &depth_);
+  // The shadow map always exists (1 × 1 while shadows are off) so its sampler never reads an empty unit.
+  glGenFramebuffers(1, &shadowFbo_);
+  glGenTextures(1, &shadowMap_);
+  glBindTexture(GL_TEXTURE_2D, shadowMap_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  shadowSize_ = 1;
+  effects_ = std::make_unique<Mesh>();
+  effects_->name = "effects";
+  particleTexture_ = MakeParticleTexture();
   Resize(width, height);
   current_ = this;
 }
@@ -198,10 +366,13 @@ Renderer::~Renderer() {
   if (gpu::ContextAlive()) {
     glDeleteProgram(program_);
     glDeleteProgram(skyProgram_);
+    glDeleteProgram(depthProgram_);
     glDeleteVertexArrays(1, &skyVao_);
     glDeleteFramebuffers(1, &fbo_);
     glDeleteRenderbuffers(1, &colour_);
     glDeleteRenderbuffers(1, &depth_);
+    glDeleteFramebuffers(1, &shadowFbo_);
+    glDeleteTextures(1, &shadowMap_);
   }
   delete u_;
 }
@@ -255,16 +426,12 @@ void Renderer::Render() {
   }
 }
 
-void Renderer::DrawSky(Camera& camera, const Matrix4x4& /*view*/) {
-  const Transform* t = camera.transform();
-  float tanY = std::tan(camera.fieldOfView * Mathf::Deg2Rad * 0.5f);
-  float tanX = tanY * width_ / height_;
-  Vector3 r = t->right(), up = t->up(), f = t->forward();
+void Renderer::DrawSky(const View& v) {
   glUseProgram(skyProgram_);
-  glUniform3f(u_->skyRight, r.x, r.y, r.z);
-  glUniform3f(u_->skyUp, up.x, up.y, up.z);
-  glUniform3f(u_->skyForward, f.x, f.y, f.z);
-  glUniform2f(u_->skyTan, tanX, tanY);
+  glUniform3f(u_->skyRight, v.right.x, v.right.y, v.right.z);
+  glUniform3f(u_->skyUp, v.up.x, v.up.y, v.up.z);
+  glUniform3f(u_->skyForward, v.forward.x, v.forward.y, v.forward.z);
+  glUniform2f(u_->skyTan, v.tanX, v.tanY);
   auto col = [](int loc, Color c) { glUniform3f(loc, c.r, c.g, c.b); };
   col(u_->skyTop, RenderSettings::skyTopColor);
   col(u_->skyHorizon, RenderSettings::skyHorizonColor);
@@ -276,6 +443,7 @@ void Renderer::DrawSky(Camera& camera, const Matrix4x4& /*view*/) {
   glUniform3f(u_->skySunDir, sun.x, sun.y, sun.z);
   glUniform3f(u_->skySunColor, sc.r * k, sc.g * k, sc.b * k);
   glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CLIP_DISTANCE0);
   glDepthMask(GL_FALSE);
   glBindVertexArray(skyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -284,7 +452,7 @@ void Renderer::DrawSky(Camera& camera, const Matrix4x4& /*view*/) {
 }
 
 void Renderer::UseMaterial(const Material& m, double time) {
-  (m.mainTexture ? m.mainTexture : Texture2D::White())->Bind(0);
+  (m.mainTexture ? m.mainTexture : Texture2D::White())->Bind(kTexUnit);
   glUniform4f(u_->color, m.color.r, m.color.g, m.color.b, m.color.a);
   glUniform4f(u_->texST, m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x,
               m.mainTextureOffset.y);
@@ -293,6 +461,9 @@ void Renderer::UseMaterial(const Material& m, double time) {
   Color mud = m.GetColor("_BlendColor", Color(0.24f, 0.17f, 0.1f));
   glUniform3f(u_->blendColor, mud.r, mud.g, mud.b);
   glUniform1f(u_->time, static_cast<float>(time));
+  glUniform1f(u_->specular, m.GetFloat("_Specular"));
+  glUniform1i(u_->terrain, 0);
+  glUniform1i(u_->waterMode, 0);
   bool blended = m.transparent();
   if (blended) {
     glEnable(GL_BLEND);
@@ -319,12 +490,26 @@ void Renderer::DrawInstances(const Mesh& mesh, const std::vector<float>& instanc
 
 void Renderer::DrawCamera(Camera& camera) {
   float aspect = static_cast<float>(width_) / height_;
-  Matrix4x4 view = camera.ViewMatrix();
-  Matrix4x4 viewProj = camera.ProjectionMatrix(aspect) * view;
+  const Transform* t = camera.transform();
+  View v;
+  v.viewProj = camera.ProjectionMatrix(aspect) * camera.ViewMatrix();
+  v.position = t->position(), v.right = t->right(), v.up = t->up(), v.forward = t->forward();
+  v.tanY = std::tan(camera.fieldOfView * Mathf::Deg2Rad * 0.5f), v.tanX = v.tanY * aspect;
+  v.cullingMask = camera.cullingMask;
+  v.drawDistance = camera.farClipPlane * RenderQuality::drawDistance();
+
+  Light* light = DirectionalLight();
+  shadowsOn_ = RenderQuality::shadows() && light && light->shadows && light->intensity > 0;
+  if (shadowsOn_) DrawShadowMap(v, *light);
+  DrawWaterTargets(v);
+
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glViewport(0, 0, width_, height_);
+  viewportWidth_ = width_, viewportHeight_ = height_;
   switch (camera.clearFlags) {
     case Camera::ClearFlags::Skybox:
       glClear(GL_DEPTH_BUFFER_BIT);
-      DrawSky(camera, view);
+      DrawSky(v);
       break;
     case Camera::ClearFlags::SolidColor:
       glClearColor(camera.backgroundColor.r, camera.backgroundColor.g, camera.backgroundColor.b,
@@ -334,18 +519,15 @@ void Renderer::DrawCamera(Camera& camera) {
     case Camera::ClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
     case Camera::ClearFlags::Nothing: break;
   }
+  DrawScene(v, true);
+  shadowsOn_ = false;
+}
 
+void Renderer::SetViewUniforms(const View& v) {
   glUseProgram(program_);
-  glUniformMatrix4fv(u_->viewProj, 1, GL_FALSE, &viewProj.m[0][0]);
-  glUniform1i(u_->tex, 0);
-  Vector3 camPos = camera.transform()->position();
-  glUniform3f(u_->camPos, camPos.x, camPos.y, camPos.z);
-  Light* light = nullptr;
-  for (Light* l : Registry<Light>::items())
-    if (l->type == Light::LightType::Directional) {
-      light = l;
-      break;
-    }
+  glUniformMatrix4fv(u_->viewProj, 1, GL_FALSE, &v.viewProj.m[0][0]);
+  glUniform3f(u_->camPos, v.position.x, v.position.y, v.position.z);
+  Light* light = DirectionalLight();
   Vector3 ld = light ? light->transform()->forward() : Vector3::down();
   Color lc = light ? light->color : Color::black();
   float li = light ? light->intensity : 0.0f;
@@ -359,15 +541,29 @@ void Renderer::DrawCamera(Camera& camera) {
               RenderSettings::fogColor.b);
   glUniform3f(u_->fog, RenderSettings::fogDensity, RenderSettings::fogStartDistance,
               RenderSettings::fogEndDistance);
+  glUniform4fv(u_->clipPlane, 1, v.clip);
+  glUniformMatrix4fv(u_->lightViewProj, 1, GL_FALSE, &lightViewProj_.m[0][0]);
+  glUniform1i(u_->shadows, shadowsOn_ ? 1 : 0);
+  glUniform1f(u_->shadowTexel, 1.0f / shadowSize_);
+  glUniform2f(u_->screen, float(viewportWidth_), float(viewportHeight_));
+  glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+  glBindTexture(GL_TEXTURE_2D, shadowMap_);
+  glActiveTexture(GL_TEXTURE0);
+  if (v.clip[0] != 0 || v.clip[1] != 0 || v.clip[2] != 0)
+    glEnable(GL_CLIP_DISTANCE0);
+  else
+    glDisable(GL_CLIP_DISTANCE0);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  glFrontFace(GL_CW);
+  glFrontFace(v.mirrored ? GL_CCW : GL_CW);
   glCullFace(GL_BACK);
+}
 
+void Renderer::DrawScene(const View& v, bool withWater) {
+  SetViewUniforms(v);
   // Opaque renderers group by material and mesh into one instanced draw each; blended ones are drawn
   // one by one from far to near.
-  Frustum frustum(viewProj);
-  float drawDistance = camera.farClipPlane * QualitySettings::drawDistance();
+  Frustum frustum(v.viewProj);
   struct Batch {
     const Material* material;
     const Mesh* mesh;
@@ -384,7 +580,7 @@ void Renderer::DrawCamera(Camera& camera) {
   std::vector<Blended> blended;
   for (MeshRenderer* r : Registry<MeshRenderer>::items()) {
     GameObject* go = r->gameObject();
-    if (!(camera.cullingMask & (1 << go->layer))) continue;
+    if (!(v.cullingMask & (1 << go->layer))) continue;
     MeshFilter* filter = go->GetComponent<MeshFilter>();
     if (!filter) continue;
     const Mesh* mesh = filter->sharedMesh().get();
@@ -392,13 +588,9 @@ void Renderer::DrawCamera(Camera& camera) {
     if (!mesh || !material) continue;
     const Matrix4x4& m = r->transform()->localToWorldMatrix();
     const Bounds& b = mesh->bounds();
-    float scale = 0;
-    for (int c = 0; c < 3; ++c)
-      scale =
-          std::max(scale, std::sqrt(m.m[c][0] * m.m[c][0] + m.m[c][1] * m.m[c][1] + m.m[c][2] * m.m[c][2]));
-    Sphere s{m.MultiplyPoint(b.center), b.extents.Magnitude() * scale};
-    float distance = Vector3::Distance(s.centre, camPos);
-    if (distance - s.radius > drawDistance || !frustum.Sees(s)) {
+    Sphere s{m.MultiplyPoint(b.center), b.extents.Magnitude() * MaxScale(m)};
+    float distance = Vector3::Distance(s.centre, v.position);
+    if (distance - s.radius > v.drawDistance || !frustum.Sees(s)) {
       ++stats_.culled;
       continue;
     }
@@ -412,22 +604,312 @@ void Renderer::DrawCamera(Camera& camera) {
       if (fresh) batches.push_back({material, mesh, {}});
       out = &batches[it->second].instances;
     }
-    out->insert(out->end(), &m.m[0][0], &m.m[0][0] + 16);
-    out->insert(out->end(), {1, 1, 1, 1});
+    AppendInstance(*out, m);
   }
   double time = Time::time();
   for (Batch& b : batches) {
     UseMaterial(*b.material, time);
     DrawInstances(*b.mesh, b.instances);
   }
+  for (Terrain* t : Registry<Terrain>::items())
+    if (v.cullingMask & (1 << t->gameObject()->layer)) DrawTerrain(*t, v);
+  if (withWater) DrawWater(v);
   std::stable_sort(blended.begin(), blended.end(),
                    [](const Blended& a, const Blended& b) { return a.distance > b.distance; });
   for (Blended& b : blended) {
     UseMaterial(*b.material, time);
     DrawInstances(*b.mesh, b.instance);
   }
+  DrawEffects(v);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
+  glDisable(GL_CLIP_DISTANCE0);
+}
+
+void Renderer::DrawTerrain(Terrain& terrain, const View& v) {
+  Frustum frustum(v.viewProj);
+  // Terrains neither rotate nor scale, as their colliders.
+  Matrix4x4 m = Matrix4x4::TRS(terrain.transform()->position(), Quaternion::identity(), Vector3::one());
+  UseMaterial(terrain.material(), Time::time());
+  glUniform1i(u_->terrain, 1);
+  terrain.splatTexture().Bind(kSplatUnit);
+  float colours[16], tiles[4];
+  for (int i = 0; i < 4; ++i) {
+    terrain.layerTexture(i).Bind(kLayerUnit + i);
+    Color c = terrain.layerColor(i);
+    colours[i * 4] = c.r, colours[i * 4 + 1] = c.g, colours[i * 4 + 2] = c.b, colours[i * 4 + 3] = c.a;
+    tiles[i] = terrain.layerTileSize(i);
+  }
+  glActiveTexture(GL_TEXTURE0);
+  glUniform4fv(u_->layerColor, 4, colours);
+  glUniform1fv(u_->layerTile, 4, tiles);
+  std::vector<float> one;
+  AppendInstance(one, m);
+  for (const auto& chunk : terrain.chunks()) {
+    const Bounds& b = chunk->bounds();
+    Sphere s{m.MultiplyPoint(b.center), b.extents.Magnitude()};
+    if (Vector3::Distance(s.centre, v.position) - s.radius > v.drawDistance || !frustum.Sees(s)) {
+      ++stats_.culled;
+      continue;
+    }
+    ++stats_.objects;
+    DrawInstances(*chunk, one);
+  }
+  glUniform1i(u_->terrain, 0);
+
+  // Water passes leave grass and stones out: too small to tell in a reflection, costly to draw twice.
+  float density = terrain.effectiveDetailDensity();
+  if (density <= 0 || v.clip[1] != 0) return;
+  float reach = std::min(terrain.detailObjectDistance * RenderQuality::drawDistance(), v.drawDistance);
+  Vector3 origin = terrain.transform()->position();
+  std::vector<float> instances;
+  for (const Terrain::DetailKind& kind : terrain.details()) {
+    instances.clear();
+    float radius = kind.scale.Magnitude() * kind.mesh->bounds().extents.Magnitude();
+    for (size_t i = 0; i < kind.positions.size(); ++i) {
+      if (kind.ranks[i] >= density) continue;
+      Vector3 p = origin + kind.positions[i];
+      if (Vector3::Distance(p, v.position) > reach || !frustum.Sees({p, radius})) continue;
+      Quaternion turn = Quaternion::identity();
+      if (kind.facesCamera && (p.x != v.position.x || p.z != v.position.z))
+        turn =
+            Quaternion::LookRotation({p.x - v.position.x, 0, p.z - v.position.z});  // front (−Z) to the eye
+      AppendInstance(instances, Matrix4x4::TRS(p, turn, kind.scale));
+    }
+    if (instances.empty()) continue;
+    UseMaterial(*kind.material, Time::time());
+    DrawInstances(*kind.mesh, instances);
+  }
+}
+
+namespace {
+// Whether a water surface is in a view and within its draw distance, with its mesh.
+const Mesh* WaterMesh(Water& w) {
+  MeshFilter* filter = w.gameObject()->GetComponent<MeshFilter>();
+  const Mesh* mesh = filter ? filter->sharedMesh().get() : nullptr;
+  return mesh ? mesh : GetPrimitive(PrimitiveType::Plane).get();
+}
+bool WaterSeen(Water& w, const Mesh& mesh, const Frustum& frustum, Vector3 eye, float drawDistance) {
+  const Matrix4x4& m = w.transform()->localToWorldMatrix();
+  Sphere s{m.MultiplyPoint(mesh.bounds().center), mesh.bounds().extents.Magnitude() * MaxScale(m)};
+  return Vector3::Distance(s.centre, eye) - s.radius <= drawDistance && frustum.Sees(s);
+}
+}  // namespace
+
+void Renderer::DrawWaterTargets(const View& v) {
+  for (Water* w : Registry<Water>::items()) w->drawnReflection = w->drawnRefraction = nullptr;
+  int size = RenderQuality::reflectionResolution();
+  if (size <= 0) return;
+  Frustum frustum(v.viewProj);
+  // Surfaces in one plane that see the same layers share their passes: a river in many pieces costs
+  // what one surface costs.
+  struct Pass {
+    float height;
+    int reflectLayers, refractLayers;
+    RenderTarget *reflection, *refraction;
+  };
+  std::vector<Pass> done;
+  for (Water* w : Registry<Water>::items()) {
+    Water::WaterMode mode = w->effectiveMode();
+    if (mode == Water::WaterMode::Simple || !(v.cullingMask & (1 << w->gameObject()->layer))) continue;
+    if (!WaterSeen(*w, *WaterMesh(*w), frustum, v.position, v.drawDistance)) continue;
+    float h = w->height();
+    bool refract = mode == Water::WaterMode::Refractive;
+    auto same = std::find_if(done.begin(), done.end(), [&](const Pass& p) {
+      return p.height == h && p.reflectLayers == w->reflectLayers &&
+             (!refract || (p.refraction && p.refractLayers == w->refractLayers));
+    });
+    if (same != done.end()) {
+      w->drawnReflection = same->reflection;
+      w->drawnRefraction = refract ? same->refraction : nullptr;
+      continue;
+    }
+    // Both passes are seen from this camera: the reflection about the water plane, the refraction as is.
+    View mirror = v;
+    Matrix4x4 reflect;
+    reflect.m[1][1] = -1, reflect.m[3][1] = 2 * h;
+    mirror.viewProj = v.viewProj * reflect;
+    auto flip = [](Vector3 d) { return Vector3(d.x, -d.y, d.z); };
+    mirror.position = {v.position.x, 2 * h - v.position.y, v.position.z};
+    mirror.right = flip(v.right), mirror.up = flip(v.up), mirror.forward = flip(v.forward);
+    mirror.mirrored = true;
+    mirror.cullingMask = w->reflectLayers;
+    mirror.clip[1] = 1, mirror.clip[3] = -h;
+    if (!w->reflection) w->reflection = std::make_unique<RenderTarget>();
+    w->reflection->Begin(size, size);
+    viewportWidth_ = viewportHeight_ = size;
+    glClearColor(0, 0, 0, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DrawSky(mirror);
+    DrawScene(mirror, false);
+    w->drawnReflection = w->reflection.get();
+    if (refract) {
+      View below = v;
+      below.cullingMask = w->refractLayers;
+      below.clip[1] = -1, below.clip[3] = h;
+      if (!w->refraction) w->refraction = std::make_unique<RenderTarget>();
+      w->refraction->Begin(size, size);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      DrawSky(below);
+      DrawScene(below, false);
+      w->drawnRefraction = w->refraction.get();
+    }
+    done.push_back({h, w->reflectLayers, w->refractLayers, w->drawnReflection, w->drawnRefraction});
+  }
+}
+
+void Renderer::DrawWater(const View& v) {
+  Frustum frustum(v.viewProj);
+  for (Water* w : Registry<Water>::items()) {
+    GameObject* go = w->gameObject();
+    if (!(v.cullingMask & (1 << go->layer))) continue;
+    const Mesh* mesh = WaterMesh(*w);
+    const Matrix4x4& m = w->transform()->localToWorldMatrix();
+    if (!WaterSeen(*w, *mesh, frustum, v.position, v.drawDistance)) {
+      ++stats_.culled;
+      continue;
+    }
+    ++stats_.objects;
+    const Material& material = w->material();
+    UseMaterial(material, Time::time());
+    Water::WaterMode mode = w->effectiveMode();
+    bool targets = mode != Water::WaterMode::Simple && w->drawnReflection &&
+                   (mode != Water::WaterMode::Refractive || w->drawnRefraction);
+    glUniform1i(u_->waterMode, targets ? static_cast<int>(mode) : 0);
+    glUniform1f(u_->reflectStrength, w->reflectionStrength);
+    if (targets) {
+      w->drawnReflection->BindTexture(kReflectionUnit);
+      if (w->drawnRefraction) w->drawnRefraction->BindTexture(kRefractionUnit);
+      // Refractive water shows what is below itself, so it is drawn opaque.
+      if (mode == Water::WaterMode::Refractive) glDisable(GL_BLEND);
+    }
+    std::vector<float> one;
+    AppendInstance(one, m);
+    DrawInstances(*mesh, one);
+    glUniform1i(u_->waterMode, 0);
+  }
+}
+
+void Renderer::DrawEffects(const View& v) {
+  Material sprite;
+  sprite.shader = ShaderKind::Particles;
+  sprite.mainTexture = particleTexture_;
+  Material strip;
+  strip.shader = ShaderKind::Particles;
+  std::vector<float> identity;
+  AppendInstance(identity, Matrix4x4());
+  Mesh& mesh = *effects_;
+  auto begin = [&] {
+    mesh.vertices.clear(), mesh.normals.clear(), mesh.uv.clear(), mesh.colors.clear(), mesh.triangles.clear();
+  };
+  auto quad = [&](Vector3 a, Vector3 b, Vector3 c, Vector3 d, Color ca, Color cb) {
+    uint32_t i = static_cast<uint32_t>(mesh.vertices.size());
+    mesh.vertices.insert(mesh.vertices.end(), {a, b, c, d});
+    Vector3 n = -v.forward;
+    mesh.normals.insert(mesh.normals.end(), {n, n, n, n});
+    mesh.uv.insert(mesh.uv.end(), {Vector2(0, 0), Vector2(1, 0), Vector2(1, 1), Vector2(0, 1)});
+    mesh.colors.insert(mesh.colors.end(), {ca, ca, cb, cb});
+    mesh.triangles.insert(mesh.triangles.end(), {i, i + 1, i + 2, i, i + 2, i + 3});
+  };
+  auto draw = [&](const Material& material) {
+    if (mesh.triangles.empty()) return;
+    mesh.MarkChanged();
+    UseMaterial(material, Time::time());
+    DrawInstances(mesh, identity);
+  };
+  for (ParticleSystem* ps : Registry<ParticleSystem>::items()) {
+    if (!(v.cullingMask & (1 << ps->gameObject()->layer)) || ps->particles().empty()) continue;
+    // Far to near, so the blended sprites overlap correctly.
+    std::vector<std::pair<float, const ParticleSystem::Particle*>> order;
+    for (const auto& p : ps->particles())
+      order.emplace_back(Vector3::Dot(ps->WorldPosition(p) - v.position, v.forward), &p);
+    std::sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    begin();
+    for (auto& [depth, p] : order) {
+      if (depth < 0 || depth > v.drawDistance) continue;
+      Vector3 c = ps->WorldPosition(*p), r = v.right * (p->size * 0.5f), u = v.up * (p->size * 0.5f);
+      quad(c - r - u, c + r - u, c + r + u, c - r + u, p->color, p->color);
+    }
+    ++stats_.objects;
+    draw(sprite);
+  }
+  for (LineRenderer* line : Registry<LineRenderer>::items()) {
+    int n = line->positionCount();
+    if (!(v.cullingMask & (1 << line->gameObject()->layer)) || n < 2) continue;
+    begin();
+    for (int i = 0; i + 1 < n; ++i) {
+      Vector3 a = line->WorldPoint(i), b = line->WorldPoint(i + 1);
+      float ta = float(i) / (n - 1), tb = float(i + 1) / (n - 1);
+      // The strip's side is across the segment and the view, so it shows its width from any side.
+      Vector3 side = Vector3::Cross(b - a, v.position - (a + b) * 0.5f).Normalized();
+      if (side == Vector3::zero()) side = v.up;
+      Vector3 sa = side * (Mathf::Lerp(line->startWidth, line->endWidth, ta) * 0.5f);
+      Vector3 sb = side * (Mathf::Lerp(line->startWidth, line->endWidth, tb) * 0.5f);
+      quad(a - sa, a + sa, b + sb, b - sb, Color::Lerp(line->startColor, line->endColor, ta),
+           Color::Lerp(line->startColor, line->endColor, tb));
+    }
+    ++stats_.objects;
+    draw(strip);
+  }
+}
+
+void Renderer::DrawShadowMap(const View& v, const Light& light) {
+  int size = RenderQuality::shadowResolution();
+  float extent = RenderQuality::level() >= 3 ? 60.0f : 40.0f;  // half the side covered, metres
+  if (size != shadowSize_) {
+    shadowSize_ = size;
+    glBindTexture(GL_TEXTURE_2D, shadowMap_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                 nullptr);
+  }
+  // An orthographic view along the light around the part of the view nearest the camera, snapped to
+  // whole texels so edges do not crawl as the camera moves.
+  Vector3 dir = light.transform()->forward();
+  Quaternion rot =
+      Quaternion::LookRotation(dir, std::abs(dir.y) > 0.99f ? Vector3::forward() : Vector3::up());
+  Matrix4x4 lightView = Matrix4x4::TRS(Vector3::zero(), rot, Vector3::one()).InverseAffine();
+  Vector3 centre = lightView.MultiplyPoint(v.position + v.forward * (extent * 0.6f));
+  float texel = 2 * extent / size;
+  centre.x = std::floor(centre.x / texel) * texel, centre.y = std::floor(centre.y / texel) * texel;
+  const float depthRange = 600.0f;
+  Matrix4x4 ortho;
+  ortho.m[0][0] = 1 / extent, ortho.m[1][1] = 1 / extent, ortho.m[2][2] = 2 / depthRange;
+  ortho.m[3][0] = -centre.x / extent, ortho.m[3][1] = -centre.y / extent;
+  ortho.m[3][2] = -2 * (centre.z - depthRange * 0.5f) / depthRange - 1;
+  lightViewProj_ = ortho * lightView;
+
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glViewport(0, 0, size, size);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glUseProgram(depthProgram_);
+  glUniformMatrix4fv(u_->depthViewProj, 1, GL_FALSE, &lightViewProj_.m[0][0]);
+  const float noClip[4] = {0, 0, 0, 1};
+  glUniform4fv(u_->depthClip, 1, noClip);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);  // single-sided quads and planes cast too
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2.0f, 4.0f);
+  Frustum frustum(lightViewProj_);
+  std::map<const Mesh*, std::vector<float>> casters;
+  for (MeshRenderer* r : Registry<MeshRenderer>::items()) {
+    GameObject* go = r->gameObject();
+    if (!r->castShadows || !(v.cullingMask & (1 << go->layer))) continue;
+    MeshFilter* filter = go->GetComponent<MeshFilter>();
+    const Material* material = r->sharedMaterial().get();
+    if (!filter || !material || material->transparent()) continue;
+    const Mesh* mesh = filter->sharedMesh().get();
+    if (!mesh) continue;
+    const Matrix4x4& m = r->transform()->localToWorldMatrix();
+    Sphere s{m.MultiplyPoint(mesh->bounds().center), mesh->bounds().extents.Magnitude() * MaxScale(m)};
+    if (!frustum.Sees(s)) continue;
+    AppendInstance(casters[mesh], m);
+  }
+  for (auto& [mesh, instances] : casters) DrawInstances(*mesh, instances);
+  glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
 std::vector<uint8_t> Renderer::ReadPixels() const {

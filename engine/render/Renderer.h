@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,8 +10,11 @@
 namespace engine {
 
 class Camera;
+class Light;
 class Material;
 class Mesh;
+class Terrain;
+class Texture2D;
 
 struct FrameStats {
   int drawCalls = 0;
@@ -57,15 +61,32 @@ class Renderer : public EngineSystem {
 
  private:
   struct Uniforms;
+  struct View;
   void DrawCamera(Camera& camera);
-  void DrawSky(Camera& camera, const Matrix4x4& view);
+  void DrawSky(const View& v);
+  // Everything a view sees: opaque batches, terrain, water (unless drawing a water target), blended
+  // meshes, particles and lines.
+  void DrawScene(const View& v, bool withWater);
+  void SetViewUniforms(const View& v);
+  void DrawTerrain(Terrain& terrain, const View& v);
+  void DrawWaterTargets(const View& v);
+  void DrawWater(const View& v);
+  void DrawEffects(const View& v);
+  void DrawShadowMap(const View& v, const Light& light);
   void UseMaterial(const Material& m, double time);
   void DrawInstances(const Mesh& mesh, const std::vector<float>& instances);
 
   static Renderer* current_;
   int width_ = 0, height_ = 0;
   unsigned fbo_ = 0, colour_ = 0, depth_ = 0;
-  unsigned program_ = 0, skyProgram_ = 0, skyVao_ = 0;
+  unsigned program_ = 0, skyProgram_ = 0, skyVao_ = 0, depthProgram_ = 0;
+  unsigned shadowFbo_ = 0, shadowMap_ = 0;
+  int shadowSize_ = 0;
+  bool shadowsOn_ = false;
+  Matrix4x4 lightViewProj_;
+  int viewportWidth_ = 0, viewportHeight_ = 0;  // of the target drawn into now
+  std::unique_ptr<Mesh> effects_;               // rebuilt for each particle system and line
+  std::shared_ptr<Texture2D> particleTexture_;
   Uniforms* u_ = nullptr;
   FrameStats stats_;
 };

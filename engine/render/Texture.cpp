@@ -71,4 +71,20 @@ std::shared_ptr<Texture2D> Texture2D::Load(const std::string& path) {
   return t;
 }
 
+std::vector<float> Texture2D::LoadGrey(const std::string& path, int* width, int* height) {
+  int n = 0;
+  stbi_set_flip_vertically_on_load(1);
+  // 16 bits a sample where the file has them: height maps need more than 256 steps.
+  stbi_us* data = stbi_load_16(path.c_str(), width, height, &n, 1);
+  if (!data) {
+    Log::Error("cannot read image ", path, ": ", stbi_failure_reason());
+    *width = *height = 0;
+    return {};
+  }
+  std::vector<float> grey(size_t(*width) * *height);
+  for (size_t i = 0; i < grey.size(); ++i) grey[i] = data[i] / 65535.0f;
+  stbi_image_free(data);
+  return grey;
+}
+
 }  // namespace engine

@@ -30,6 +30,8 @@ class Texture2D {
   static std::shared_ptr<Texture2D> White();
   // A PNG/JPEG/TGA file, cached by path; null (logged) when unreadable.
   static std::shared_ptr<Texture2D> Load(const std::string& path);
+  // One channel of an image as 0..1, rows bottom first; empty (logged) when unreadable.
+  static std::vector<float> LoadGrey(const std::string& path, int* width, int* height);
 
  private:
   int width_, height_;

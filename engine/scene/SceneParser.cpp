@@ -1,5 +1,7 @@
 #include "engine/scene/SceneParser.h"
 
+#include "engine/core/Layers.h"
+
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -165,6 +167,13 @@ class FileParser {
       Fail(where, j.dump() + " is out of range " + std::to_string(lo) + ".." + std::to_string(hi));
     return static_cast<int>(j.get<int64_t>());
   }
+  // A layer by number or by its name in the project's table.
+  int Layer(const json& j, const std::string& where) const {
+    if (!j.is_string()) return Int(j, where, 0, 31);
+    int layer = LayerMask::NameToLayer(j.get<std::string>());
+    if (layer < 0) Fail(where, "no layer is named " + j.dump());
+    return layer;
+  }
   float Float(const json& j, const std::string& where) const {
     if (!j.is_number()) Fail(where, std::string("expected a number, got ") + TypeName(j));
     double d = j.get<double>();
@@ -196,7 +205,7 @@ class FileParser {
   void ParseTransform(const json& j, const std::string& where, ObjectDescription& o) const {
     if (j.contains("name")) o.name = String(j["name"], where + "/name");
     if (j.contains("tag")) o.tag = String(j["tag"], where + "/tag");
-    if (j.contains("layer")) o.layer = Int(j["layer"], where + "/layer", 0, 31);
+    if (j.contains("layer")) o.layer = Layer(j["layer"], where + "/layer");
     if (j.contains("active")) o.active = Bool(j["active"], where + "/active");
     if (j.contains("position")) o.position = Vec3(j["position"], where + "/position");
     if (j.contains("rotation")) o.rotation = Vec3(j["rotation"], where + "/rotation");

@@ -177,8 +177,10 @@ void DrawElement(UiMesh& mesh, const UiElement& e, bool shadowPass, Vector2 offs
   }
   if (Text* text = e.object->GetComponent<Text>(); text && text->enabled()) {
     int px = static_cast<int>(std::lround(text->fontSize * std::fabs(e.layout.scale.y)));
-    mesh.TextIn(r, text->text, px, text->fontStyle, text->alignment, tint(text->color), text->wrap,
-                text->lineSpacing);
+    // A menu scaled to nothing (the pause menu while driving) shows no text, not a speck of it.
+    if (px > 0 && r.width > 0 && r.height > 0)
+      mesh.TextIn(r, text->text, px, text->fontStyle, text->alignment, tint(text->color), text->wrap,
+                  text->lineSpacing);
   }
 }
 

@@ -33,8 +33,10 @@ void Ibreler::Start() {
 void Ibreler::Update() {
   TolvaCarControllerV2* car = myCar.get();
   if (!car) return;
-  if (RPM) myVal = Mathf::Lerp(myVal, car->EngineRPM / car->maxEngineRPM, Time::deltaTime() * 3);
-  if (Speed) myVal = car->speed / car->maxRec;
+  // A controller whose set-up stopped early has no top speed yet: the gauge reads 0, not NaN.
+  if (RPM && car->maxEngineRPM > 0)
+    myVal = Mathf::Lerp(myVal, car->EngineRPM / car->maxEngineRPM, Time::deltaTime() * 3);
+  if (Speed) myVal = car->maxRec > 0 ? car->speed / car->maxRec : 0.0f;
 }
 
 REGISTER_COMPONENT(Huds);

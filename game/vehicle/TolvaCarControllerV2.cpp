@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
+#include "engine/ui/RectTransform.h"
 #include "game/flow/GameKeys.h"
 #include "game/flow/PauseResumeMenu.h"
 
@@ -53,14 +54,12 @@ void TolvaCarControllerV2::Start() {
   boostUI = ControlNamed<TolvaUIController>("BoostP");
   if (!gasPedalUI || !brakePedalUI || !leftArrowUI || !rightArrowUI || !handbrakeUI || !boostUI) return;
   defbrakePedalPosition = brakePedalUI->transform()->localPosition();
-  // The on-screen controls are the input of touch devices; a desktop build keeps the scene's choice,
-  // so keyboard and gamepad drive through the axes.
-#ifdef __ANDROID__
+  if (auto* rt = brakePedalUI->GetComponent<RectTransform>())
+    brakeAnchorMin_ = rt->anchorMin, brakeAnchorMax_ = rt->anchorMax;
   mobileController = true;
-#endif
   GameObject* pad = GameObject::Create("TouchPad");
   myPadO = pad;
-  myPad = pad;
+  myPad = pad->AddComponent<Image>();
   checkSteer();
   checkSens();
   GameObject* fill = GameObject::Find("FillCamObj");
@@ -68,15 +67,15 @@ void TolvaCarControllerV2::Start() {
     Log::Error("TolvaCarControllerV2: no object \"FillCamObj\" in the scene");
     return;
   }
-  filtheBlank = fill;
+  filtheBlank = fill->GetComponent<Image>();
   GameObject* camObject = GameObject::FindWithTag("CamObject");
   GameObject* camIn = GameObject::FindWithTag("CamInObject");
   if (!camObject || !camIn) {
     Log::Error("TolvaCarControllerV2: no object tagged \"", camObject ? "CamInObject" : "CamObject", "\"");
     return;
   }
-  myCamObject = camObject;
-  InnerObject = camIn;
+  myCamObject = camObject->GetComponent<CamObject>();
+  InnerObject = camIn->GetComponent<InnerCamP>();
   maxRec = maxspeed;
   if (_wheelTypeChoise == WheelType::FWD) {
     fwd = true;
@@ -87,6 +86,7 @@ void TolvaCarControllerV2::Start() {
   }
   WidgetDashboard = _dashboardType == DashboardType::WidgetDashboard;
   CanvasDashboard = !WidgetDashboard;
+  SteeringWheelInit();
   rigid = GetComponent<Rigidbody>();
   if (!rigid) {
     Log::Error("TolvaCarControllerV2: \"", gameObject()->name, "\" has no rigid body");
@@ -161,16 +161,21 @@ Routine TolvaCarControllerV2::ChangingGear(int gear) {
 // ---- frame work ------------------------------------------------------------------------------
 
 void TolvaCarControllerV2::Update() {
-  std::vector<WheelCollider*> extras = Extras();
-  for (size_t i = 2; i < extras.size(); ++i)
-    if (FrontLeftWheelCollider) extras[i]->steerAngle = FrontLeftWheelCollider->steerAngle * 0.5f;
+  CameraDragging();
+  // By the list's own index, so an empty slot does not shift which extra wheels steer.
+  for (size_t i = 2; i < ExtraRearWheelsCollider.size(); ++i)
+    if (WheelCollider* extra = ExtraRearWheelsCollider[i].get(); extra && FrontLeftWheelCollider)
+      extra->steerAngle = FrontLeftWheelCollider->steerAngle * 0.5f;
+  CameraCountdown();
   if (canControl) {
     if (mobileController) {
+      HeldKeysPressControls();
       if (_mobileControllerType == MobileGUIType::WidgetController)
         WidgetControlling();
       else
         UIControlling();
       MobileSteeringInputs();
+      if (steeringWheelControl) SteeringWheelControlling();
     } else {
       DesktopInputs();
     }

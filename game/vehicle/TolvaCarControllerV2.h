@@ -7,6 +7,10 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/GUI.h"
+#include "engine/ui/Image.h"
+#include "game/camera/CamObject.h"
+#include "game/camera/InnerCamP.h"
 #include "game/vehicle/TolvaDashboardInputs.h"
 #include "game/vehicle/TolvaUIController.h"
 #include "game/vehicle/TolvaWidgetController.h"
@@ -19,9 +23,6 @@ class TolvaCarControllerV2 : public engine::Component {
   enum class MobileGUIType { WidgetController, UIController };
   enum class DashboardType { CanvasDashboard, WidgetDashboard };
   enum class WheelType { FWD, RWD };
-  struct Rect {
-    float x = 0, y = 0, width = 0, height = 0;
-  };
 
   std::vector<engine::Ref<engine::MeshRenderer>> myWheelMat;
   bool mobileController = false;
@@ -121,10 +122,10 @@ class TolvaCarControllerV2 : public engine::Component {
   float steeringWheelYOffset = 30;
   engine::Vector2 steeringWheelPivotPos;
   float steeringWheelResetPosspeed = 200;
-  engine::AssetRef steeringWheelTexture;
+  engine::AssetRef steeringWheelTexture{"textures/ui/steering_wheel.png"};
   float steeringWheelsteerAngle = 0;
   bool steeringWheelIsTouching = false;
-  Rect steeringWheelTextureRect;
+  engine::Rect steeringWheelTextureRect;
   engine::Vector2 steeringWheelWheelCenter;
   float steeringWheelOldAngle = 0;
   int touchId = -1;
@@ -134,9 +135,11 @@ class TolvaCarControllerV2 : public engine::Component {
   float Dragger = 0;
   float DragVal = 0;
   float HeatLimit = 0;
-  // The camera rig's pivot and inner camera objects, and the orbit countdown's fill image.
-  engine::Ref<engine::GameObject> myCamObject, InnerObject, filtheBlank;
-  engine::Ref<engine::GameObject> myPadO, myPad;
+  engine::Ref<CamObject> myCamObject;
+  engine::Ref<InnerCamP> InnerObject;
+  engine::Ref<engine::Image> filtheBlank;  // empties while the dragged camera waits to swing back
+  engine::Ref<engine::GameObject> myPadO;
+  engine::Ref<engine::Image> myPad;
   bool OnceGetMan = false;
   engine::Vector2 ClickPos, DropPos, deltaPos;
   engine::Vector3 TempoOut;
@@ -148,6 +151,7 @@ class TolvaCarControllerV2 : public engine::Component {
   void Start() override;
   void Update() override;
   void FixedUpdate() override;
+  void OnGUI() override;
 
   void checkSens();
   void checkSteer();
@@ -165,6 +169,12 @@ class TolvaCarControllerV2 : public engine::Component {
   void UIControlling();
   void WidgetControlling();
   void MobileSteeringInputs();
+  void SteeringWheelInit();
+  void SteeringWheelControlling();
+  void CameraDragging();
+  void CameraCountdown();
+  // Keyboard, gamepad and script axes hold the on-screen controls down like a finger would.
+  void HeldKeysPressControls();
   void DesktopInputs();
   void OverturnCheck();
   void AutomaticShifting();
@@ -180,8 +190,15 @@ class TolvaCarControllerV2 : public engine::Component {
   engine::Ref<engine::Rigidbody> rigid;
   engine::Vector3 defbrakePedalPosition;
   bool mobileHandbrake = false;
+  std::shared_ptr<engine::Texture2D> steeringWheelImage_;
+  bool keyHeld_[6] = {};
+  engine::Vector2 brakeAnchorMin_, brakeAnchorMax_;
 
   std::vector<engine::WheelCollider*> Extras() const;
   void AlignWheelModels();
   void SetStopLights(bool on);
+  float WheelAngleOf(engine::Vector2 p) const;
+  void PressControl(int index, bool on);
+  void ShowControl(engine::Component* control, bool shown);
+  void DemoGUI();
 };

@@ -19,6 +19,7 @@ TEST(Options, UnderstandsTheHeadlessFlags) {
   EXPECT_EQ(o.inputScript, "drive.input");
   EXPECT_EQ(o.recordPath, "run.replay");
   EXPECT_EQ(ParseOptions({"--replay", "run.replay"}).options.replayPath, "run.replay");
+  EXPECT_EQ(ParseOptions({"--telemetry", "drive.tsv"}).options.telemetryPath, "drive.tsv");
 }
 
 TEST(Options, TakesSeveralScreenshots) {
@@ -47,6 +48,7 @@ TEST(Options, RefusesBadCommandLines) {
       {"--screenshot", "-1:shot.png"},
       {"--screenshot", "2:"},
       {"--input"},
+      {"--telemetry"},
       {"--record", "a", "--replay", "b"},
       {"--input", "a", "--replay", "b"},
       {"--replay", "b", "--seed", "3"},

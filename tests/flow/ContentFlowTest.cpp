@@ -109,11 +109,32 @@ TEST(ContentFlow, SplashMenuLoadingLevel) {
   EXPECT_EQ(vehicle->transform()->parent(), nullptr);
   EXPECT_NE(GameObject::Find("Environment"), nullptr);
 
-  // Finishing the tutorial records level 20 and goes on to scene 3, state 0.
+  // Pause, the options panel over the pause menu, the sound toggle, back to driving.
   GameObject* canvas = GameObject::FindWithTag("GameController");
   ASSERT_NE(canvas, nullptr);
+  auto* menu = canvas->GetComponent<PauseResumeMenu>();
+  Tap(GameObject::Find("PauseButton"));
+  for (int i = 0; i < 90; ++i) engine.Frame(1.0 / 60);  // the slow-down eases over about a second
+  EXPECT_TRUE(menu->pause);
+  EXPECT_LT(Time::timeScale(), 0.01f);
+  Transform* pauseMenu = GameObject::Find("PauseMenu")->transform();
+  EXPECT_NEAR(pauseMenu->localScale().x, 1.0f, 1e-4f);
+  Tap(pauseMenu->Find("Panel/Options")->gameObject());
+  engine.Frame(1.0 / 60);
+  GameObject* options = GameObject::Find("OptionsPanel");
+  ASSERT_NE(options, nullptr);
+  Tap(options->transform()->Find("Panel/AudioButton")->gameObject());
+  EXPECT_EQ(keys::Audio.Get(), 0);
+  Tap(options->transform()->Find("Panel/Close")->gameObject());
+  EXPECT_FALSE(options->activeSelf());
+  Tap(pauseMenu->Find("Panel/Resume")->gameObject());
+  engine.Frame(1.0 / 60);
+  EXPECT_FALSE(menu->pause);
+  EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+
+  // Finishing the tutorial records level 20 and goes on to scene 3, state 0.
   keys::LevelState.Set(0);
-  canvas->GetComponent<PauseResumeMenu>()->GameFinished = true;
+  menu->GameFinished = true;
   engine.Frame(1.0 / 60);
   EXPECT_EQ(keys::LastFinished.Get(), 20);
   EXPECT_NE(GameObject::Find("FinishPanel"), nullptr);

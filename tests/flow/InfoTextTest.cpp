@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/platform/StringTable.h"
 #include "engine/ui/Text.h"
 #include "game/flow/LangReader.h"
+#include "game/flow/TextTrigger.h"
 #include "game/flow/typeWriter.h"
 
 using namespace engine;
@@ -19,7 +24,8 @@ class InfoText : public ::testing::Test {
  protected:
   void SetUp() override {
     Application::ResetForTests();
-    table = std::filesystem::temp_directory_path() / "info_text_lang.xml";
+    table = std::filesystem::temp_directory_path() /
+            ("info_text_lang_" + std::to_string(getpid()) + ".xml");  // tests run side by side
     std::ofstream(table) << R"(<lang><English><s name="twenty">abcdefghijklmnopqrst</s>)"
                             R"(<s name="other">Second message</s></English></lang>)";
     StringTable::SetResourcePath(table.string());
@@ -108,6 +114,52 @@ TEST_F(InfoText, CharactersAreNeverSplit) {
   EXPECT_EQ(text->text, "ç");
   RunTo(0.2);
   EXPECT_EQ(text->text, "çağ");
+}
+
+// A trigger volume across a road, crossed by balls moving at 5 m/s.
+class TextTriggerZone : public InfoText {
+ protected:
+  PhysicsWorld physics;
+  TextTrigger* trigger = nullptr;
+
+  void SetUp() override {
+    InfoText::SetUp();
+    auto* zone = GameObject::Create("Zone");
+    auto* box = zone->AddComponent<BoxCollider>();
+    box->size = {2, 2, 2};
+    box->isTrigger = true;
+    trigger = zone->AddComponent<TextTrigger>();
+    trigger->s = "twenty";
+  }
+  // Sends a ball tagged `tag` through the zone and waits until it is well past.
+  void Cross(const std::string& tag) {
+    auto* ball = GameObject::Create("Ball");
+    ball->tag = tag;
+    ball->transform()->SetPosition({-3, 0, 0});
+    ball->AddComponent<SphereCollider>()->radius = 0.25f;
+    auto* rb = ball->AddComponent<Rigidbody>();
+    rb->useGravity = false;
+    engine.Frame(1.0 / 60);
+    rb->SetVelocity({5, 0, 0});
+    RunTo(elapsed + 1.5);
+    Destroy(ball);
+    RunTo(elapsed + 0.1);
+  }
+};
+
+TEST_F(TextTriggerZone, ShowsItsTextOnlyTheFirstTimeThePlayerEnters) {
+  Cross("Untagged");
+  EXPECT_FALSE(trigger->once);
+  EXPECT_FALSE(writer->Show) << "only the player triggers the text";
+  Cross("Player");
+  EXPECT_TRUE(trigger->once);
+  EXPECT_TRUE(writer->Show);
+  EXPECT_EQ(text->text, "abcdefghijklmnopqrst");
+  RunTo(elapsed + 6);
+  ASSERT_FALSE(writer->Show);
+  Cross("Player");
+  EXPECT_FALSE(writer->Show) << "a second entry shows nothing";
+  EXPECT_EQ(text->text, "");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -253,7 +254,8 @@ TEST_F(Menu, EntriesChooseTheirLevelAndLinksOpenTheirSettings) {
   auto device = std::make_unique<FakeDevice>();
   FakeDevice* fake = device.get();
   Application::SetDevice(std::move(device));
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "menu_links_test";
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("menu_links_test_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir / "settings");
   std::string savedRoot = ContentRootPath();
   ContentRootPath() = dir.string();

@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "game/flow/GameKeys.h"
 #include "game/flow/OptionsMenu.h"
+#include "game/flow/SceneryQuality.h"
 
 using namespace engine;
 
@@ -164,6 +165,57 @@ TEST_F(Options, WorksWithoutVehicleTerrainOrWater) {
   EXPECT_EQ(keys::Quality.Get(), 2);
   EXPECT_TRUE(menu->WaterQualities.empty());
   EXPECT_EQ(menu->Qualities[2]->color, kGreen);
+  QualitySettings::SetQualityLevel(3);
+}
+
+// The terrain and the water surfaces follow the chosen level: at start and through the panel.
+TEST_F(Options, SceneryFollowsTheQuality) {
+  using Mode = Water::WaterMode;
+  using Mat = Terrain::MaterialType;
+  struct Case {
+    int quality;
+    float density;
+    Mat material;
+    Mode lake, lens;  // a surface in the level, one carried by the main camera
+    int refract;
+  };
+  const Case cases[] = {{3, 1.0f, Mat::BuiltInLegacySpecular, Mode::Reflective, Mode::Refractive, -1},
+                        {2, 0.66f, Mat::BuiltInLegacySpecular, Mode::Reflective, Mode::Reflective, 0},
+                        {1, 0.33f, Mat::BuiltInLegacyDiffuse, Mode::Reflective, Mode::Reflective, 0},
+                        {0, 0.0f, Mat::BuiltInLegacyDiffuse, Mode::Simple, Mode::Simple, 0}};
+  keys::Quality.Set(7);  // not a level: everything stays as the scene set it
+  GameObject* terrainObject = GameObject::Create("Terrain");
+  auto* terrain = terrainObject->AddComponent<Terrain>();
+  terrain->detailObjectDensity = 0.5f;
+  terrainObject->AddComponent<TerrainQuality>();
+  auto water = [](const std::string& name, GameObject* parent) {
+    GameObject* o = GameObject::Create(name);
+    o->tag = "Water";
+    if (parent) o->transform()->SetParent(parent->transform());
+    o->AddComponent<WaterQuality>();
+    return o->AddComponent<Water>();
+  };
+  GameObject* camera = GameObject::Create("Main Camera");
+  camera->tag = "MainCamera";
+  Water* lake = water("Lake", nullptr);
+  Water* lens = water("Lens", camera);
+  engine.Frame(1.0 / 60);
+  EXPECT_FLOAT_EQ(terrain->detailObjectDensity, 0.5f);
+  EXPECT_EQ(terrain->materialType, Mat::BuiltInStandard);
+  EXPECT_EQ(lake->reflectLayers, -1);
+  Open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.quality);
+    panel->SendMessage("QualityChange", c.quality);
+    EXPECT_FLOAT_EQ(terrain->detailObjectDensity, c.density);
+    EXPECT_EQ(terrain->materialType, c.material);
+    EXPECT_EQ(lake->waterMode, c.lake);
+    EXPECT_EQ(lens->waterMode, c.lens);
+    for (Water* w : {lake, lens}) {
+      EXPECT_EQ(w->reflectLayers, 0);
+      EXPECT_EQ(w->refractLayers, c.refract);
+    }
+  }
   QualitySettings::SetQualityLevel(3);
 }
 

@@ -150,6 +150,10 @@ TEST_F(Flow, LoadingAppliesTheCanvasRuleForTheDevice) {
   auto device = std::make_unique<FakeDevice>();
   device->width = 2400, device->height = 1080;
   Application::SetDevice(std::move(device));
+  // The screen starts loading its next scene at once: make that one slow to build, so the screen is
+  // still up when it is checked however fast the worker is.
+  source->scenes["Level"].filler = 100000;
+  keys::LoadLevel.Set(2);
   SceneManager::LoadScene("Loading");
   engine.Frame(1.0 / 60);
   engine.Frame(1.0 / 60);

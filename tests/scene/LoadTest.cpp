@@ -44,11 +44,13 @@ TEST_F(SceneFiles, EveryFieldKindReachesTheComponent) {
        "object": {"ref": "other"}, "anchor": {"ref": "holder"}, "target": "other",
        "targets": ["other", {"ref": "other", "component": "Target"}],
        "spawn": {"template": "Crate"}, "sound": {"asset": "sounds/horn.ogg"}}}]},
-    {"name": "Other", "id": "other", "components": [{"type": "Target", "fields": {"value": 4}}]}]})");
+    {"name": "Other", "id": "other", "layer": "Vehicle",
+     "components": [{"type": "Target", "fields": {"value": 4}}]}]})");
   ASSERT_EQ(roots.size(), 2u);
   GameObject* holder = roots[0];
   EXPECT_EQ(holder->tag, "Player");
   EXPECT_EQ(holder->layer, 9);
+  EXPECT_EQ(roots[1]->layer, 8);  // by its name
   ExpectNear(holder->transform()->position(), {1, 2, 3});
   ExpectNear(holder->transform()->eulerAngles(), {0, 90, 0});
   ExpectNear(holder->transform()->localScale(), {2, 2, 2});
@@ -119,7 +121,8 @@ TEST_F(SceneFiles, TemplateInstanceTakesOverridesAndExtraChildren) {
       {"name": "Lamp", "components": [{"type": "Kinds", "fields": {"label": "dim"}}]}]}]})");
   auto roots = Load(R"({"objects": [
     {"template": "Truck", "name": "Red", "position": [5, 0, 0],
-     "overrides": {"Kinds.count": 5, "Cab/Lamp/Kinds.label": "bright", "Cab/Lamp/Kinds.object": {"ref": "blue"}},
+     "overrides": {"Kinds.count": 5, "Kinds.spring.damping": 7, "Cab/Lamp/Kinds.label": "bright",
+                   "Cab/Lamp/Kinds.object": {"ref": "blue"}},
      "children": [{"name": "Flag"}]},
     {"template": "Truck", "id": "blue", "active": false}]})");
   ASSERT_EQ(roots.size(), 2u);
@@ -131,6 +134,9 @@ TEST_F(SceneFiles, TemplateInstanceTakesOverridesAndExtraChildren) {
   ExpectNear(red->transform()->position(), {5, 0, 0});
   EXPECT_EQ(red->GetComponent<Kinds>()->count, 5);
   EXPECT_EQ(blue->GetComponent<Kinds>()->count, 1);
+  EXPECT_EQ(red->GetComponent<Kinds>()->spring.damping, 7);  // a member of a struct field, by its dotted name
+  EXPECT_EQ(red->GetComponent<Kinds>()->spring.stiffness, 1);
+  EXPECT_EQ(blue->GetComponent<Kinds>()->spring.damping, 1);
   EXPECT_EQ(red->GetComponent<Kinds>()->object.get(), red->transform()->Find("Cab")->gameObject());
   EXPECT_EQ(blue->GetComponent<Kinds>()->object.get(), blue->transform()->Find("Cab")->gameObject());
   auto* lamp = red->transform()->Find("Cab/Lamp")->gameObject()->GetComponent<Kinds>();

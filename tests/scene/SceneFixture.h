@@ -44,6 +44,9 @@ class Kinds : public engine::Component {
   std::vector<engine::Ref<Target>> targets;
   engine::TemplateRef spawn;
   engine::AssetRef sound;
+  struct Spring {
+    float stiffness = 1, damping = 1;
+  } spring;
 
   static void Describe(engine::TypeBuilder<Kinds>& t) {
     t.Field("flag", &Kinds::flag).Field("count", &Kinds::count).Field("speed", &Kinds::speed);
@@ -54,6 +57,8 @@ class Kinds : public engine::Component {
     t.Enum("modes", &Kinds::modes, {{"Normal", Mode::Normal}, {"Fast", Mode::Fast}, {"Slow", Mode::Slow}});
     t.Field("object", &Kinds::object).Field("anchor", &Kinds::anchor).Field("target", &Kinds::target);
     t.Field("targets", &Kinds::targets).Field("spawn", &Kinds::spawn).Field("sound", &Kinds::sound);
+    t.Field("spring.stiffness", &Kinds::spring, &Spring::stiffness)
+        .Field("spring.damping", &Kinds::spring, &Spring::damping);
     t.LooksUpObject("GameCanvas").LooksUpTag("MainCamera").LooksUpChild(2);
   }
 };

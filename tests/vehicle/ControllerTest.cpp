@@ -82,8 +82,8 @@ TEST_F(Controller, SpeedCutOffsHoldAtTheirThresholds) {
     SetMode(car, c.mode);
     car->currentGear = 0;
     car->motorInput = 1;
-    car->body()->SetVelocity(car->transform()->forward() *
-                             (c.mode == Mode::Reverse ? -c.metresPerSecond : c.metresPerSecond));
+    // Along the world axis the truck faces, so the speed is exactly three times the figure.
+    car->body()->SetVelocity({0, 0, c.mode == Mode::Reverse ? -c.metresPerSecond : c.metresPerSecond});
     car->EngineStep();
     Torques t = Read(car);
     EXPECT_EQ(t.rl != 0, c.driven);
@@ -168,32 +168,41 @@ TEST_F(Controller, SettingsAndDragMessages) {
 }
 
 TEST_F(Controller, AcceleratorIsCutDuringAGearChangeButTheBrakeIsNot) {
-  TolvaCarControllerV2* car = Spawn("Truck");
-  Seconds(0.5f);
-  car->changingGear = true;
-  car->automaticGear = false;
-  axes.vertical = 1;
-  engine.RunFrames(1);
-  EXPECT_EQ(car->motorInput, 0);
-  axes.vertical = -0.7f;
-  engine.RunFrames(1);
-  EXPECT_FLOAT_EQ(car->motorInput, -0.7f);
+  // The desktop axes read the pedal's depth; the on-screen pedals ramp to full in a third of a second.
+  for (bool onScreen : {false, true}) {
+    SCOPED_TRACE(onScreen ? "on-screen pedals" : "desktop axes");
+    TolvaCarControllerV2* car = Spawn("Truck");
+    Seconds(0.5f);
+    car->mobileController = onScreen;
+    car->changingGear = true;
+    car->automaticGear = false;
+    axes.vertical = 1;
+    Seconds(0.5f);
+    EXPECT_EQ(car->motorInput, 0);
+    axes.vertical = -0.7f;
+    Seconds(0.5f);
+    EXPECT_FLOAT_EQ(car->motorInput, onScreen ? -1.0f : -0.7f);
+    axes.vertical = 0;
+    Seconds(0.5f);
+    Destroy(car->gameObject());
+  }
 }
 
 TEST_F(Controller, OnScreenPedalsRampAndCombine) {
   TolvaCarControllerV2* car = Spawn("Truck");
   engine.RunFrames(1);
-  car->mobileController = true;
+  ASSERT_TRUE(car->mobileController) << "set-up turns the on-screen controls on";
   car->_mobileControllerType = TolvaCarControllerV2::MobileGUIType::UIController;
-  car->gasPedalUI->OnPointerDown();
-  car->brakePedalUI->OnPointerDown();
-  car->boostUI->OnPointerDown();
+  const PointerEventData e;
+  car->gasPedalUI->OnPointerDown(e);
+  car->brakePedalUI->OnPointerDown(e);
+  car->boostUI->OnPointerDown(e);
   Seconds(0.5f);
   EXPECT_FLOAT_EQ(car->gasPedalUI->input, 1);
   EXPECT_FLOAT_EQ(car->motorInput, 0) << "both pedals cancel";
   EXPECT_FLOAT_EQ(car->boostInput, 1.25f);
-  car->gasPedalUI->OnPointerUp();
-  car->boostUI->OnPointerUp();
+  car->gasPedalUI->OnPointerUp(e);
+  car->boostUI->OnPointerUp(e);
   Seconds(0.5f);
   EXPECT_FLOAT_EQ(car->motorInput, -1);
   EXPECT_FLOAT_EQ(car->boostInput, 1.0f);

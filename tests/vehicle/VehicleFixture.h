@@ -11,18 +11,43 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/SceneBuilder.h"
+#include "game/flow/GameKeys.h"
 #include "game/flow/PauseResumeMenu.h"
 #include "game/vehicle/TolvaCarControllerV2.h"
 
-// Feeds the "Vertical" and "Horizontal" axes and the held keys to the game each frame.
+// Feeds the "Vertical" and "Horizontal" axes, the held keys and the touches to the game each frame.
+// A touch that began or ended is reported so once, then moves on to held or away.
 struct ScriptedAxes : engine::EngineSystem {
   float vertical = 0, horizontal = 0;
   std::vector<engine::KeyCode> keys;
+  std::vector<engine::Touch> touches;
+  engine::GamepadState gamepad;
+  bool hasSensor = false;
+  engine::Vector3 acceleration;
   void BeginFrame() override {
     engine::InputRecord r;
     r.axes = {{"Horizontal", horizontal}, {"Vertical", vertical}};
     r.keys = keys;
+    r.touches = touches;
+    r.gamepad = gamepad;
+    r.hasSensor = hasSensor;
+    r.acceleration = acceleration;
     engine::Input::Apply(r, 1.0f / 60.0f);
+    std::erase_if(touches, [](const engine::Touch& t) {
+      return t.phase == engine::TouchPhase::Ended || t.phase == engine::TouchPhase::Canceled;
+    });
+    for (auto& t : touches) t.phase = engine::TouchPhase::Stationary;
+  }
+  void Down(int finger, engine::Vector2 at) {
+    touches.push_back({finger, at, {}, engine::TouchPhase::Began});
+  }
+  void Move(int finger, engine::Vector2 to) {
+    for (auto& t : touches)
+      if (t.fingerId == finger) t.position = to, t.phase = engine::TouchPhase::Moved;
+  }
+  void Up(int finger) {
+    for (auto& t : touches)
+      if (t.fingerId == finger) t.phase = engine::TouchPhase::Ended;
   }
 };
 
@@ -34,6 +59,9 @@ class VehicleWorld : public ::testing::Test {
   engine::PhysicsWorld physics;
   ScriptedAxes axes;
   PauseResumeMenu* menu = nullptr;
+  engine::Image* fill = nullptr;
+  CamObject* camObject = nullptr;
+  InnerCamP* innerCam = nullptr;
 
   VehicleWorld() {
     engine::Prefs::Install(nullptr);
@@ -45,9 +73,15 @@ class VehicleWorld : public ::testing::Test {
     ground->AddComponent<engine::BoxCollider>()->size = {2000, 1, 2000};
     for (const char* name : {"GasP", "BrakeP", "LeftP", "RightP", "handBP", "BoostP"})
       engine::GameObject::Create(name)->AddComponent<TolvaUIController>();
-    engine::GameObject::Create("FillCamObj");
-    engine::GameObject::Create("CamObject")->tag = "CamObject";
-    engine::GameObject::Create("CamInObject")->tag = "CamInObject";
+    fill = engine::GameObject::Create("FillCamObj")->AddComponent<engine::Image>();
+    auto* pivot = engine::GameObject::Create("CamObject");
+    pivot->tag = "CamObject";
+    camObject = pivot->AddComponent<CamObject>();
+    auto* inner = engine::GameObject::Create("CamInObject");
+    inner->tag = "CamInObject";
+    innerCam = inner->AddComponent<InnerCamP>();
+    // Button steering, as the keys steer through the arrows; tests of the other methods switch.
+    keys::SteerMethod.Set(2);
     menu = engine::GameObject::Create("GameCanvas")->AddComponent<PauseResumeMenu>();
   }
   ~VehicleWorld() override {

@@ -1,0 +1,19 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// The project's named layers. Ray casts skip layer 2 by default; the vehicle's body and its wheel
+// colliders sit on their own layers so the wheels' ground probes can leave the vehicle out.
+struct LayerMask {
+  static constexpr int kDefault = 0, kIgnoreRaycast = 2, kWater = 4, kUI = 5, kVehicle = 8, kWheel = 9;
+
+  // -1 for a name the project does not define.
+  static int NameToLayer(std::string_view name);
+  // "" for an unnamed layer.
+  static std::string LayerToName(int layer);
+  static int GetMask(std::initializer_list<std::string_view> names);
+};
+
+}  // namespace engine

@@ -1,0 +1,30 @@
+#pragma once
+#include "engine/core/Engine.h"
+#include "game/camera/CamObject.h"
+
+namespace engine {
+class Collider;
+}
+
+// A level zone that moves the chase pivot to a scripted viewpoint while the vehicle is inside it.
+class ActionCamChanger : public engine::Component {
+ public:
+  engine::Vector3 Poses, Rots;  // the viewpoint
+  engine::Vector3 PosT, RotT;   // the pivot's targets saved on entry
+  engine::Ref<CamObject> myObject;
+  bool InOnce = false, OutOnce = false;
+
+  void OnTriggerEnter(engine::Collider* other) override;
+  void OnTriggerExit(engine::Collider* other) override;
+
+  static void Describe(engine::TypeBuilder<ActionCamChanger>& t) {
+    t.Field("Poses", &ActionCamChanger::Poses)
+        .Field("Rots", &ActionCamChanger::Rots)
+        .Field("PosT", &ActionCamChanger::PosT)
+        .Field("RotT", &ActionCamChanger::RotT)
+        .Field("myObject", &ActionCamChanger::myObject)
+        .Field("InOnce", &ActionCamChanger::InOnce)
+        .Field("OutOnce", &ActionCamChanger::OutOnce);
+    t.LooksUpTag("CamObject");
+  }
+};

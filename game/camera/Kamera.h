@@ -1,0 +1,40 @@
+#pragma once
+#include "engine/core/Engine.h"
+#include "engine/physics/PhysicsTypes.h"
+
+// The main camera's view switch. Outside, the follow behaviour chases the pivot and whatever blocks the
+// view of the vehicle fades out; inside, the camera rides the inner pivot at the cabin mount and the
+// cabin interior (first child of "OutCamKills") shows.
+class Kamera : public engine::Component {
+ public:
+  engine::RaycastHit hit;
+  engine::Ref<engine::Transform> Car;
+  bool Inside = false;
+  engine::Ref<engine::Transform> CamInnerPos;
+  float yrot = 0, xrot = 0;
+
+  void Start() override;
+  void Update() override;
+  void InOut() { Inside = !Inside; }
+
+  static void Describe(engine::TypeBuilder<Kamera>& t) {
+    t.Field("Inside", &Kamera::Inside)
+        .Field("CamInnerPos", &Kamera::CamInnerPos)
+        .Field("yrot", &Kamera::yrot)
+        .Field("xrot", &Kamera::xrot);
+    t.Message("InOut", &Kamera::InOut);
+    t.LooksUpTag("Player").LooksUpTag("CamObject").LooksUpTag("CamInObject").LooksUpObject("OutCamKills");
+  }
+
+ private:
+  // Levels swap the vehicle at start-up and the rig rides inside each vehicle, so what the scene cannot
+  // name is taken from the active vehicle, again whenever it goes away.
+  void FindRig();
+  void InsideView();
+  void OutsideView();
+  void FadeBlocker(engine::GameObject* hitObject);
+
+  engine::Ref<engine::GameObject> outCamKills_;
+  bool innerPosFromRig_ = false;
+  bool reportedMissing_ = false;
+};

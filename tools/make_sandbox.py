@@ -1,0 +1,293 @@
+#!/usr/bin/env python3
+"""Writes the sandbox driving level (content/scenes/Forest.scene.json): a 250 m height field with a flat
+yard, a 20 degree slope up to a plateau, a mud patch, a shallow river with water, trees and rocks, sky and
+fog, every vehicle template under the vehicle container and the in-level canvas.
+
+World layout (metres, Y up): the run, a flat straight of ~385 m, goes along +Z at x = START_X from the
+start point near the south edge; the 20 degree slope rises across the whole field at its north end, up
+to the plateau; the river runs along Z east of the run; the mud patch lies between them. Run it after
+changing the layout and commit what it writes."""
+import json
+import math
+import os
+import random
+import struct
+import zlib
+
+CONTENT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+MAPS = "textures/terrain/Sandbox_"  # under content/
+SCENE = "Forest"
+VEHICLES = ["Truck", "SixWheelTruck", "Jeep", "ATV"]  # child i is free vehicle i and career state i's vehicle
+STATES = 9  # the career list has nine levels in this scene; the states past the templates drive the truck
+
+SIZE, SAMPLES = 480.0, 193  # 2.5 m between samples; the fastest vehicle needs ~375 m to reach its top speed
+HALF = SIZE / 2              # and brake, so the run is long and the field wider than a usual level
+START = (-40.0, -225.0)  # x, z of the start point; vehicles face +Z
+SLOPE_Z, SLOPE_DEG, SLOPE_LEN = 160.0, 20.0, 36.0  # the slope's foot, angle and horizontal length
+RIVER_X, RIVER_WIDTH, RIVER_DEPTH = 70.0, 14.0, 0.9
+WATER_LEVEL = -0.35
+MUD = (-15.0, 25.0, -120.0, -70.0)  # x0, x1, z0, z1
+FLAT = (-100.0, 60.0)  # x range of the yard kept flat (besides the river bed)
+RISE = math.tan(math.radians(SLOPE_DEG)) * SLOPE_LEN
+H_MIN, H_RANGE = -2.0, 40.0  # the height map's black and white, in metres
+CELLS = 192  # splat-map cells a side (2.5 m)
+
+
+def smoothstep(e0, e1, x):
+    t = min(max((x - e0) / (e1 - e0), 0.0), 1.0)
+    return t * t * (3 - 2 * t)
+
+
+def noise(x, z, scale, seed):
+    """Smooth value noise from a few sines: enough to break up flat hills."""
+    s = seed * 1.7
+    return (math.sin(x / scale + s) * math.cos(z / scale * 1.3 - s) + 0.5 * math.sin((x + z) / (scale * 0.6) + 2 * s)
+            ) / 1.5
+
+
+def slope_height(z):
+    # A ramp with a rounded foot and top (3 m each), exactly SLOPE_DEG in between.
+    r = 3.0
+    k = math.tan(math.radians(SLOPE_DEG))
+    if z <= SLOPE_Z - r:
+        return 0.0
+    if z < SLOPE_Z + r:
+        return k * (z - SLOPE_Z + r) ** 2 / (4 * r)
+    top = SLOPE_Z + SLOPE_LEN
+    if z <= top - r:
+        return k * (z - SLOPE_Z)
+    if z < top + r:
+        return RISE - k * (top + r - z) ** 2 / (4 * r)
+    return RISE
+
+
+def height(x, z):
+    h = slope_height(z)
+    top = SLOPE_Z + SLOPE_LEN
+    # The plateau rolls gently and rises towards the far edge.
+    h += smoothstep(top + 4, top + 20, z) * (1.2 * (1 + noise(x, z, 14, 2)) + 8 * smoothstep(HALF - 18, HALF, z))
+    # Low swells either side of the yard, before the slope.
+    side = max(smoothstep(FLAT[0], FLAT[0] - 20, x), smoothstep(RIVER_X + 10, RIVER_X + 30, x))
+    h += side * smoothstep(SLOPE_Z, SLOPE_Z - 10, z) * 1.6 * (1 + noise(x, z, 12, 4))
+    # Hills close the field off at the sides and behind the start.
+    edge = max(smoothstep(HALF - 7, HALF, abs(x)), smoothstep(-HALF + 5, -HALF, z))
+    h += edge * (10 + 4 * noise(x, z, 8, 3))
+    # The river bed: a smooth trough along Z that springs from the slope's foot.
+    d = abs(x - RIVER_X) / (RIVER_WIDTH / 2)
+    if d < 1.6:
+        depth = RIVER_DEPTH * smoothstep(SLOPE_Z - 5, SLOPE_Z - 30, z)
+        h -= depth * max(0.0, 1 - d * d / 1.6 ** 2) ** 1.5 * 1.25
+    return h
+
+
+# Ground layers, in the terrain's order: mud first (what the wheels' mud detection reads), then grass,
+# rock on steep ground, dirt on the river bed, the run's track and the worn slope.
+LAYERS = [("mud", 3), ("grass", 6), ("rock", 8), ("dirt", 4)]  # texture, metres a repeat
+
+
+def layer_weights(x, z, h, steep):
+    x0, x1, z0, z1 = MUD
+    mud = max(0.0, min(1.0, min(x - x0, x1 - x, z - z0, z1 - z) / 4 + 0.25 * noise(x, z, 4, 5)))
+    rock = smoothstep(math.tan(math.radians(24)), math.tan(math.radians(34)), steep)
+    track = smoothstep(4.5, 1.5, abs(x - START[0])) * smoothstep(SLOPE_Z + SLOPE_LEN + 6, SLOPE_Z + SLOPE_LEN, z)
+    dirt = max(smoothstep(-0.1, -0.35, h), 0.85 * track * (0.85 + 0.15 * noise(x, z, 3, 6)),
+               0.3 * smoothstep(math.tan(math.radians(12)), math.tan(math.radians(19)), steep))
+    rest = max(0.0, 1 - mud - rock - dirt)
+    return [mud, rest, rock, dirt]
+
+
+def png(path, width, height, rows, colour_type, bit_depth):
+    """rows: top row first (the far edge, +Z), each the bytes of one row's samples."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, bit_depth, colour_type, 0, 0, 0)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+                chunk(b"IDAT", zlib.compress(b"".join(b"\0" + r for r in rows), 9)) + chunk(b"IEND", b""))
+
+
+def write_maps():
+    step = SIZE / (SAMPLES - 1)
+    rows = []
+    for j in reversed(range(SAMPLES)):
+        hs = [height(-HALF + i * step, -HALF + j * step) for i in range(SAMPLES)]
+        rows.append(b"".join(struct.pack(">H", round(min(max((h - H_MIN) / H_RANGE, 0), 1) * 65535)) for h in hs))
+    png(os.path.join(CONTENT, MAPS + "height.png"), SAMPLES, SAMPLES, rows, 0, 16)
+    cell, d = SIZE / CELLS, 1.25
+    rows = []
+    for cj in reversed(range(CELLS)):
+        row = b""
+        for ci in range(CELLS):
+            x, z = -HALF + (ci + 0.5) * cell, -HALF + (cj + 0.5) * cell
+            h = height(x, z)
+            steep = math.hypot(height(x + d, z) - height(x - d, z), height(x, z + d) - height(x, z - d)) / (2 * d)
+            w = layer_weights(x, z, h, steep)
+            total = sum(w) or 1
+            row += bytes(round(v / total * 255) for v in w)
+        rows.append(row)
+    png(os.path.join(CONTENT, MAPS + "splat.png"), CELLS, CELLS, rows, 6, 8)
+
+
+def obj(name, pos=(0, 0, 0), comps=(), children=(), rot=(0, 0, 0), scale=(1, 1, 1), **extra):
+    o = {"name": name, "position": [round(v, 3) for v in pos], "rotation": [round(v, 2) for v in rot],
+         "scale": [round(v, 3) for v in scale], "components": list(comps), "children": list(children)}
+    o.update(extra)
+    return o
+
+
+def mesh(primitive, color, shader="Standard"):
+    return [{"type": "MeshFilter", "fields": {"primitive": primitive}},
+            {"type": "MeshRenderer", "fields": {"color": list(color), "shader": shader}}]
+
+
+def in_drive_area(x, z):
+    """Where trees and rocks must not stand: the yard with the run, the slope face and the river."""
+    if FLAT[0] - 5 < x < FLAT[1] + 2 and z < SLOPE_Z + 4:
+        return True
+    if SLOPE_Z - 4 < z < SLOPE_Z + SLOPE_LEN + 10:
+        return True
+    return abs(x - RIVER_X) < RIVER_WIDTH / 2 + 2 and z < SLOPE_Z
+
+
+LEAVES = [(0.13, 0.3, 0.12), (0.17, 0.34, 0.13), (0.1, 0.25, 0.1)]
+TRUNK = (0.3, 0.2, 0.12)
+ROCK = [(0.45, 0.44, 0.42), (0.38, 0.37, 0.36)]
+
+
+def tree(i, x, z, rng):
+    s = rng.uniform(0.8, 1.5)
+    y = height(x, z)
+    leaves = LEAVES[rng.randrange(len(LEAVES))]
+    # A pine: a trunk and two stacked cones; the cones' base sits at y = -0.5 of their unit height.
+    return obj("Tree%d" % i, (x, y - 0.2, z), rot=(0, rng.uniform(0, 360), 0), scale=(s, s, s),
+               comps=[{"type": "BoxCollider", "fields": {"center": [0, 2, 0], "size": [0.6, 4, 0.6]}}],
+               children=[obj("Trunk", (0, 1.5, 0), mesh("Cylinder", TRUNK), scale=(0.45, 1.5, 0.45)),
+                         obj("Lower", (0, 4.5, 0), mesh("Cone", leaves), scale=(4.2, 5.5, 4.2)),
+                         obj("Upper", (0, 7.5, 0), mesh("Cone", leaves), scale=(2.8, 4.0, 2.8))])
+
+
+def rock(i, x, z, rng):
+    s = rng.uniform(0.6, 2.2)
+    return obj("Rock%d" % i, (x, height(x, z) + s * 0.15, z),
+               mesh("Sphere", ROCK[i % 2]) + [{"type": "SphereCollider", "fields": {"radius": 0.5}}],
+               rot=(rng.uniform(-15, 15), rng.uniform(0, 360), rng.uniform(-15, 15)),
+               scale=(s * rng.uniform(1.0, 1.6), s * rng.uniform(0.5, 0.8), s * rng.uniform(0.9, 1.4)))
+
+
+BUSH = [(0.16, 0.3, 0.1), (0.2, 0.34, 0.12), (0.14, 0.26, 0.09)]
+
+
+def bush(i, x, z, rng):
+    # Low shrubs and grass clumps in the yard: no colliders, they are what a truck drives over.
+    s = rng.uniform(0.5, 1.4)
+    return obj("Bush%d" % i, (x, height(x, z) + s * 0.12, z), mesh("Sphere", BUSH[i % 3]), rot=(0, rng.uniform(0, 360), 0),
+               scale=(s * 1.5, s * 1.0, s * 1.3))
+
+
+def yard_bushes(rng, count):
+    out = []
+    while len(out) < count:
+        x, z = rng.uniform(FLAT[0] + 2, FLAT[1]), rng.uniform(-HALF + 8, SLOPE_Z - 6)
+        x0, x1, z0, z1 = MUD
+        if abs(x - START[0]) < 8 or (x0 - 3 < x < x1 + 3 and z0 - 3 < z < z1 + 3) or abs(x - RIVER_X) < 10:
+            continue
+        out.append(bush(len(out), x, z, rng))
+    return out
+
+
+def scatter(rng, count, make, margin=4):
+    out = []
+    tries = 0
+    while len(out) < count and tries < count * 50:
+        tries += 1
+        x, z = rng.uniform(-HALF + margin, HALF - margin), rng.uniform(-HALF + margin, HALF - margin)
+        if in_drive_area(x, z):
+            continue
+        out.append(make(len(out), x, z, rng))
+    return out
+
+
+def environment():
+    rng = random.Random(7)
+    trees = scatter(rng, 800, tree)
+    # A few trees line the run and the river bank too, set back from the track.
+    for k in range(24):
+        z = -215 + k * 15 + rng.uniform(-3, 3)
+        trees.append(tree(len(trees), FLAT[0] - 3 - rng.uniform(0, 4), z, rng))
+        if k % 2 and not MUD[2] - 10 < z < MUD[3] + 10:
+            trees.append(tree(len(trees), 42 + rng.uniform(0, 12), z, rng))
+    rocks = scatter(rng, 140, rock, margin=6)
+    # Boulders along the river banks and at the foot of the slope's sides.
+    for k in range(24):
+        z = rng.uniform(-HALF + 10, SLOPE_Z - 10)
+        bank = RIVER_X + (RIVER_WIDTH / 2 + 1.5) * (1 if k % 2 else -1)
+        rocks.append(rock(len(rocks), bank + rng.uniform(-1, 1), z, rng))
+    return obj("Environment", active=False, id="env", children=[
+        obj("Sun", rot=(48, -35, 0), comps=[{"type": "Light", "fields": {
+            "color": [1.0, 0.94, 0.82], "intensity": 1.05}}]),
+        obj("Lighting", comps=[{"type": "SceneLighting", "fields": {
+            "fog": True, "fogMode": "Exponential", "fogDensity": 0.003, "fogColor": [0.7, 0.76, 0.8],
+            "ambientLight": [0.42, 0.44, 0.48], "skyTopColor": [0.27, 0.47, 0.76],
+            "skyHorizonColor": [0.74, 0.8, 0.84], "groundColor": [0.32, 0.3, 0.25]}}]),
+        obj("Terrain", (-HALF, H_MIN, -HALF), id="terrain", tag="Terrain", comps=[
+            {"type": "Terrain", "fields": {
+                "heightmap": {"asset": MAPS + "height.png"}, "size": [SIZE, H_RANGE, SIZE],
+                "layerTextures": [{"asset": "textures/terrain/%s.png" % t} for t, _ in LAYERS],
+                "layerTileSizes": [m for _, m in LAYERS], "splatmap": {"asset": MAPS + "splat.png"},
+                "materialType": "BuiltInLegacySpecular",
+                # Grass tufts on the grass layer, pebbles on the rock.
+                "detailPrimitives": ["Quad", "Sphere"], "detailColors": [[0.36, 0.52, 0.2], [0.45, 0.44, 0.4]],
+                "detailScales": [[0.5, 0.6, 0.5], [0.35, 0.25, 0.35]], "detailLayers": [1, 2],
+                "detailsPerSquareMetre": [0.08, 0.01], "detailObjectDensity": 1.0, "detailObjectDistance": 70}},
+            {"type": "TerrainCollider", "fields": {}},
+            {"type": "TerrainQuality", "fields": {"myTerr": {"ref": "terrain"}}}]),
+        # Water fills the river bed; the plane is 10 m square at unit scale.
+        obj("River", (RIVER_X, WATER_LEVEL, (SLOPE_Z - 20 - HALF) / 2), tag="Water",
+            scale=((RIVER_WIDTH + 2) / 10, 1, (SLOPE_Z - 20 + HALF) / 10), comps=[
+                {"type": "Water", "fields": {"waterMode": "Reflective", "color": [0.16, 0.3, 0.34, 0.72],
+                                             "reflectionStrength": 0.5}},
+                {"type": "WaterQuality", "fields": {}}]),
+        obj("Trees", children=trees),
+        # Invisible walls at the field's edge keep a runaway vehicle on the ground.
+        obj("Bounds", children=[obj("Wall%d" % k, p, comps=[{"type": "BoxCollider", "fields": {"size": list(sz)}}])
+                                for k, (p, sz) in enumerate([((0, 15, HALF + 1), (SIZE + 4, 60, 2)),
+                                                             ((0, 15, -HALF - 1), (SIZE + 4, 60, 2)),
+                                                             ((HALF + 1, 15, 0), (2, 60, SIZE + 4)),
+                                                             ((-HALF - 1, 15, 0), (2, 60, SIZE + 4))])]),
+        obj("Rocks", children=rocks),
+        obj("Bushes", children=yard_bushes(rng, 320)),
+    ])
+
+
+def vehicle(name):
+    return {"template": name, "name": name, "active": False,
+            "position": [START[0], 0.6, START[1]], "rotation": [0, 0, 0]}
+
+
+def scene():
+    states = [obj("State%d" % i, active=False) for i in range(STATES)]
+    return {"objects": [
+        {"template": "GameCanvas", "overrides": {
+            "SelectStateAndCar.States": {"ref": "states"}, "SelectStateAndCar.vehicles": {"ref": "vehicles"},
+            "SelectStateAndCar.MaxState": STATES - 1}},
+        obj("States", id="states", children=states),
+        {"name": "Vehicles", "id": "vehicles",
+         "children": [vehicle(v) for v in VEHICLES + ["Truck"] * (STATES - len(VEHICLES))]},
+        environment(),
+        obj("City", comps=[{"type": "CityActivator", "fields": {"Environment": {"ref": "env"}}}]),
+        # The view switch chases the active vehicle's camera pivot with the follow behaviour.
+        obj("Main Camera", (START[0], 4.5, START[1] - 11), tag="MainCamera", comps=[
+            {"type": "Camera", "fields": {"fieldOfView": 55, "nearClipPlane": 0.3, "farClipPlane": 600}},
+            {"type": "AudioListener", "fields": {}},
+            {"type": "SmoothFollow", "fields": {"distance": 11, "height": 4.5, "heightDamping": 2,
+                                                "rotationDamping": 3}},
+            {"type": "Kamera", "fields": {}}]),
+    ]}
+
+
+if __name__ == "__main__":
+    write_maps()
+    with open(os.path.join(CONTENT, "scenes", SCENE + ".scene.json"), "w") as f:
+        json.dump(scene(), f, separators=(",", ":"))
+        f.write("\n")
