@@ -1,13 +1,15 @@
-// Cost of a 0.02 s physics step: a 257 × 257 terrain, 200 loose boxes and 0, 1, 4 or 8 six-wheeled
-// trucks, awake (never sleeping) or settled asleep; against the same boxes in raw Bullet and against
-// Bullet's own raycast vehicle. Counters: mean and 99th percentile µs per step, µs per wheel.
+// Cost of a 0.02 s physics step: a 257 × 257 terrain, 200 loose boxes (or none) and 0, 1, 4 or 8
+// six-wheeled trucks, awake (never sleeping) or settled asleep; against the same boxes in raw Bullet and
+// against Bullet's own raycast vehicle. Counters: mean and 99th percentile µs per step, µs per wheel.
+// Times are the thread's CPU time, so other load on the machine blurs them less; the runs without
+// boxes show the vehicles' own cost, which the boxes' narrow phase would otherwise drown.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -22,7 +24,12 @@ using namespace engine;
 namespace {
 constexpr int kSide = 257;
 constexpr float kSize = 512;
-constexpr int kBoxes = 200;
+
+double CpuMicros() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e6 + t.tv_nsec * 1e-3;
+}
 
 std::shared_ptr<TerrainData> Terrain() {
   auto d = std::make_shared<TerrainData>();
@@ -39,9 +46,9 @@ template <typename StepFn>
 void Measure(benchmark::State& state, StepFn step, int wheels) {
   std::vector<double> times;
   for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
+    double t0 = CpuMicros();
     step();
-    times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    times.push_back(CpuMicros() - t0);
   }
   std::sort(times.begin(), times.end());
   double sum = 0;
@@ -52,16 +59,17 @@ void Measure(benchmark::State& state, StepFn step, int wheels) {
   if (wheels) state.counters["us_per_wheel"] = mean / wheels;
 }
 
-// Our layer: state.range(0) trucks, state.range(1) 1 = asleep.
+// Our layer: state.range(0) trucks, state.range(1) 1 = asleep, state.range(2) boxes.
 void BM_Layer(benchmark::State& state) {
   int trucks = static_cast<int>(state.range(0));
   bool asleep = state.range(1) != 0;
+  int boxes = static_cast<int>(state.range(2));
   Engine engine;
   PhysicsWorld physics;
   auto* t = GameObject::Create("Terrain");
   t->transform()->SetPosition({-kSize / 2, 0, -kSize / 2});
   t->AddComponent<TerrainCollider>()->terrainData = Terrain();
-  for (int i = 0; i < kBoxes; ++i) {
+  for (int i = 0; i < boxes; ++i) {
     auto* o = GameObject::Create("Box");
     o->transform()->SetPosition(BoxSpot(i));
     o->AddComponent<BoxCollider>();
@@ -108,14 +116,14 @@ struct RawWorld {
   std::vector<std::unique_ptr<btRaycastVehicle>> vehicles;
   std::unique_ptr<btVehicleRaycaster> raycaster;
 
-  RawWorld(bool asleep) {
+  RawWorld(bool asleep, int boxes) {
     world.setGravity(btVector3(0, -9.81f, 0));
     heights = Terrain()->heights;
     auto [lo, hi] = std::minmax_element(heights.begin(), heights.end());
     terrain = std::make_unique<btHeightfieldTerrainShape>(kSide, kSide, heights.data(), *lo, *hi, 1, false);
     terrain->setLocalScaling(btVector3(kSize / (kSide - 1), 1, kSize / (kSide - 1)));
     Add(terrain.get(), 0, btVector3(0, (*lo + *hi) / 2, 0), false);
-    for (int i = 0; i < kBoxes; ++i) {
+    for (int i = 0; i < boxes; ++i) {
       Vector3 p = BoxSpot(i);
       Add(&box, 1, btVector3(p.x, p.y, p.z), !asleep);
     }
@@ -153,7 +161,7 @@ struct RawWorld {
 
 void BM_RawBullet(benchmark::State& state) {
   bool asleep = state.range(0) != 0;
-  RawWorld raw(asleep);
+  RawWorld raw(asleep, static_cast<int>(state.range(1)));
   for (int i = 0; i < 500; ++i) raw.world.stepSimulation(0.02f, 0, 0.02f);
   Measure(
       state, [&] { raw.world.stepSimulation(0.02f, 0, 0.02f); }, 0);
@@ -162,7 +170,7 @@ void BM_RawBullet(benchmark::State& state) {
 void BM_RaycastVehicle(benchmark::State& state) {
   int trucks = static_cast<int>(state.range(0));
   bool asleep = state.range(1) != 0;
-  RawWorld raw(asleep);
+  RawWorld raw(asleep, static_cast<int>(state.range(2)));
   raw.AddVehicles(trucks, asleep);
   for (int i = 0; i < 500; ++i) raw.world.stepSimulation(0.02f, 0, 0.02f);
   if (!asleep)
@@ -173,6 +181,26 @@ void BM_RaycastVehicle(benchmark::State& state) {
 }
 }  // namespace
 
-BENCHMARK(BM_RawBullet)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Layer)->ArgsProduct({{0, 1, 4, 8}, {0, 1}})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RaycastVehicle)->ArgsProduct({{1, 4, 8}, {0, 1}})->Unit(benchmark::kMicrosecond);
+// Awake runs take a fixed 10 s of simulated time, so driven trucks stay on the terrain whatever the
+// machine's speed; parked runs are cheap and take more steps for a steady 99th percentile.
+constexpr int kAwakeSteps = 500, kAsleepSteps = 5000;
+BENCHMARK(BM_RawBullet)->Args({0, 200})->Args({0, 0})->Iterations(kAwakeSteps)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawBullet)->Args({1, 200})->Iterations(kAsleepSteps)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Layer)
+    ->ArgsProduct({{0, 1, 4, 8}, {0}, {200}})
+    ->ArgsProduct({{0, 4, 8}, {0}, {0}})
+    ->Iterations(kAwakeSteps)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Layer)
+    ->ArgsProduct({{0, 1, 4, 8}, {1}, {200}})
+    ->Iterations(kAsleepSteps)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RaycastVehicle)
+    ->ArgsProduct({{1, 4, 8}, {0}, {200}})
+    ->ArgsProduct({{4, 8}, {0}, {0}})
+    ->Iterations(kAwakeSteps)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RaycastVehicle)
+    ->ArgsProduct({{1, 4, 8}, {1}, {200}})
+    ->Iterations(kAsleepSteps)
+    ->Unit(benchmark::kMicrosecond);

@@ -97,11 +97,19 @@ struct PhysicsWorldImpl {
     Collider* colliderA;
     Collider* colliderB;
     bool trigger;
-    int order;
     btPersistentManifold* manifold;
   };
   std::vector<Touch> touches;
   std::vector<Pair> nextPairs;
+  // The dispatcher's manifolds as last seen, and their indices in pair order.
+  struct ManifoldSeen {
+    btPersistentManifold* manifold;
+    PhysicsPart* partA;
+    PhysicsPart* partB;
+    uint64_t serialA, serialB;
+  };
+  std::vector<ManifoldSeen> manifoldsSeen;
+  std::vector<int> manifoldOrder;
   bool delivering = false;
   bool closing = false;  // the world is going: no more calls
 

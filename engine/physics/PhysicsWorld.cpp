@@ -40,9 +40,13 @@ void InsertBySerial(std::vector<T*>& list, T* item) {
 }
 
 bool HasReceivers(GameObject* o, uint32_t bit) {
-  if (!o || !o->activeInHierarchy()) return false;
-  for (auto& c : o->components())
-    if ((c->type().callbacks & bit) && c->isActiveAndEnabled()) return true;
+  if (!o) return false;
+  // Most objects have no receiver at all: settle that before walking up the hierarchy.
+  auto& components = o->components();
+  auto receiver = [bit](auto& c) { return (c->type().callbacks & bit) != 0; };
+  if (std::none_of(components.begin(), components.end(), receiver) || !o->activeInHierarchy()) return false;
+  for (auto& c : components)
+    if (receiver(c) && c->isActiveAndEnabled()) return true;
   return false;
 }
 
@@ -730,16 +734,47 @@ bool PhysicsWorldImpl::Receives(PhysicsPart* p, Collider* c, bool trigger) {
 }
 
 void PhysicsWorldImpl::UpdateContacts() {
-  // Touching pairs in a flat, pointer-only list; references are taken only for new pairs and events.
-  touches.clear();
+  // The manifolds in pair order (then manifold order, so of several manifolds of one pair the first
+  // counts), sorted again only when the dispatcher's list changes, which most steps it does not.
   int n = dispatcher->getNumManifolds();
-  for (int i = 0; i < n; ++i) {
+  bool same = manifoldsSeen.size() == static_cast<size_t>(n);
+  for (int i = 0; i < n && same; ++i) {
     btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
-    int count = m->getNumContacts();
-    if (!count) continue;
+    const ManifoldSeen& seen = manifoldsSeen[i];
     PhysicsPart* pa = PartOf(m->getBody0());
     PhysicsPart* pb = PartOf(m->getBody1());
-    if (!pa || !pb) continue;
+    same = seen.manifold == m && seen.partA == pa && seen.partB == pb &&
+           (!pa || seen.serialA == pa->serial) && (!pb || seen.serialB == pb->serial);
+  }
+  if (!same) {
+    manifoldsSeen.resize(n);
+    manifoldOrder.clear();
+    for (int i = 0; i < n; ++i) {
+      btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+      PhysicsPart* pa = PartOf(m->getBody0());
+      PhysicsPart* pb = PartOf(m->getBody1());
+      manifoldsSeen[i] = {m, pa, pb, pa ? pa->serial : 0, pb ? pb->serial : 0};
+      if (pa && pb) manifoldOrder.push_back(i);
+    }
+    std::sort(manifoldOrder.begin(), manifoldOrder.end(), [this](int x, int y) {
+      const ManifoldSeen& a = manifoldsSeen[x];
+      const ManifoldSeen& b = manifoldsSeen[y];
+      uint64_t a0 = std::min(a.serialA, a.serialB), a1 = std::max(a.serialA, a.serialB);
+      uint64_t b0 = std::min(b.serialA, b.serialB), b1 = std::max(b.serialA, b.serialB);
+      if (a0 != b0) return a0 < b0;
+      if (a1 != b1) return a1 < b1;
+      return x < y;
+    });
+  }
+  // Touching pairs in a flat, pointer-only list; references are taken only for new pairs and events.
+  touches.clear();
+  for (int i : manifoldOrder) {
+    const ManifoldSeen& seen = manifoldsSeen[i];
+    btPersistentManifold* m = seen.manifold;
+    int count = m->getNumContacts();
+    if (!count) continue;
+    PhysicsPart* pa = seen.partA;
+    PhysicsPart* pb = seen.partB;
     bool trigger = pa->trigger || pb->trigger;
     if (!trigger) {
       bool dynA = pa->body && !pa->body->isKinematic, dynB = pb->body && !pb->body->isKinematic;
@@ -750,6 +785,9 @@ void PhysicsWorldImpl::UpdateContacts() {
     for (int k = 0; k < count && touching < 0; ++k)
       if (m->getContactPoint(k).getDistance() <= limit) touching = k;
     if (touching < 0) continue;
+    if (!touches.empty() && touches.back().a == std::min(pa->serial, pb->serial) &&
+        touches.back().b == std::max(pa->serial, pb->serial))
+      continue;  // a later manifold of the same pair
     const btManifoldPoint& cp = m->getContactPoint(touching);
     bool swap = pa->serial > pb->serial;
     Collider* c0 = pa->ColliderAt(cp.m_index0);
@@ -762,19 +800,9 @@ void PhysicsWorldImpl::UpdateContacts() {
     t.colliderA = swap ? c1 : c0;
     t.colliderB = swap ? c0 : c1;
     t.trigger = trigger;
-    t.order = i;
     t.manifold = m;
     touches.push_back(t);
   }
-  // By pair, then by manifold order, so of several manifolds of one pair the first one counts.
-  std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
-    if (x.a != y.a) return x.a < y.a;
-    if (x.b != y.b) return x.b < y.b;
-    return x.order < y.order;
-  });
-  touches.erase(std::unique(touches.begin(), touches.end(),
-                            [](const Touch& x, const Touch& y) { return x.a == y.a && x.b == y.b; }),
-                touches.end());
 
   std::vector<PendingEvent> events;
   auto event = [&](int kind, const Pair& pr, btPersistentManifold* m) {

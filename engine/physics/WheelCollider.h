@@ -44,12 +44,17 @@ struct WheelHit {
 // of the wheel's radius) down once, skipping its own vehicle, then substeps suspension, slip, tyre
 // forces within the friction ellipse and the wheel's spin. At very low speed and with the brake holding
 // the wheel still, grip comes from solver rows bounded by μ × load, so parked vehicles do not creep.
+// The body's mass is shared among its wheels so that their weights balance about the centre of mass
+// (nearest an even split where more than three wheels leave a choice); each spring carries its share
+// at its target position, so the body rests level.
 class WheelCollider : public Component {
  public:
   Vector3 center;
   float radius = 0.5f;
   float suspensionDistance = 0.25f;
-  float forceAppPointDistance = 0.25f;  // below the centre of mass... measured up from the wheel base
+  // Where tyre and suspension forces act: this far above the wheel's base at rest (the suspension at
+  // its target), under the wheel's mount. Slip and suspension speed are still taken at the contact.
+  float forceAppPointDistance = 0.25f;
   float mass = 100.0f;
   float wheelDampingRate = 1.0f;  // N·m·s: spin lost to bearings and the road
   JointSpring suspensionSpring;
@@ -70,7 +75,7 @@ class WheelCollider : public Component {
   // The wheel centre and its rotation (steer and spin) in the world.
   void GetWorldPose(Vector3* position, Quaternion* rotation) const;
   Rigidbody* attachedRigidbody() const;
-  float sprungMass() const { return sprungMass_; }
+  float sprungMass() const { return sprungMass_; }  // this wheel's share of the body's mass, kg
   float compression() const { return compression_; }
 
   static void Describe(TypeBuilder<WheelCollider>& t);
