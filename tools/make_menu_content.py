@@ -212,6 +212,8 @@ def icons():
         small("MoreGames", "MORE GAMES", "Games", 130, 50, (0, 0)),
         small("Facebook", "FACEBOOK", "FaceBook", 360, 50, (0, 0)),
         small("Quit", "QUIT", "QuitGame", -130, 50, (1, 0)),
+        label_button("Options", "OPTIONS", ["OptionsOnOff"], None, (-360, 50), (210, 54), (0.08, 0.075, 0.07, 0.85),
+                     (1, 0), 20, target="canvas", label_color=CREAM),
     ])
 
 
@@ -344,8 +346,9 @@ def main_scene():
     menu = {"type": "MainMenuEngine", "id": "menu", "fields": {
         "List": {"ref": "list"}, "LevelList": [{"ref": i} for i in LEVEL_IDS], "LevelReqs": REQS,
         "ListElement": 0, "FreeCarList": FREE_LIST, "FreeCarReq": FREE_REQ, "FreeLevelNo": 2}}
-    canvas = {"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "CanvasScaler"}, {"type": "CanvasBoyut"},
-                                               {"type": "Quality"}, menu],
+    canvas = {"name": "Canvas", "id": "canvas", "components": [
+        {"type": "Canvas"}, {"type": "CanvasScaler"}, {"type": "CanvasBoyut"}, {"type": "Quality"}, menu,
+        {"type": "OptionsToggle"}],
               "children": [
                   obj("Band", (0, -80), [rect((0, 1), (1, 1), (0, 160)), image((0.05, 0.05, 0.06, 0.72))]),
                   obj("Stripe", (0, -162), [rect((0, 1), (1, 1), (0, 5)), image(ORANGE)]),
@@ -357,18 +360,11 @@ def main_scene():
                   obj("FreeItems", comps=[rect((0, 0), (1, 1), (0, 0))], children=[free_panel()]),
                   obj("TrophiList", comps=[rect((0, 0), (1, 1), (0, 0))], children=[trophy_panel()]),
                   {"name": "List", "id": "list", "components": [rect((0, 0), (1, 1), (0, 0))], "children": [panel]},
+                  # Opening the options moves them just below the last child: above every panel.
+                  obj("OptionsMenu", comps=[rect((0, 0), (1, 1), (0, 0))], children=[options_panel()]),
+                  obj("Top", comps=[rect((0, 0), (1, 1), (0, 0))]),
               ]}
     return {"objects": backdrop() + [canvas]}
-
-
-if __name__ == "__main__":
-    png("content/textures/ui/lock.png", 128, 128, lock_pixel)
-    png("content/textures/ui/trophy.png", 64, 64, trophy_pixel)
-    scene = main_scene()
-    assert len(LEVEL_IDS) == 40 and len(REQS) == 40
-    with open("content/scenes/Main.scene.json", "w") as f:
-        json.dump(scene, f, indent=1, ensure_ascii=False)
-        f.write("\n")
 
 
 # ---------------------------------------------------------------- the in-level canvas (template)
@@ -724,6 +720,13 @@ def game_canvas():
 
 
 if __name__ == "__main__":
+    png("content/textures/ui/lock.png", 128, 128, lock_pixel)
+    png("content/textures/ui/trophy.png", 64, 64, trophy_pixel)
+    scene = main_scene()
+    assert len(LEVEL_IDS) == 40 and len(REQS) == 40
+    with open("content/scenes/Main.scene.json", "w") as f:
+        json.dump(scene, f, indent=1, ensure_ascii=False)
+        f.write("\n")
     for icon, w, h, pixel in DRIVE_ICONS:
         png("content/textures/ui/%s.png" % icon, w, h, pixel)
     png("content/textures/ui/camera.png", 96, 96, view_switch_pixel)

@@ -1,5 +1,6 @@
 #include "game/flow/OptionsMenu.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/QualitySettings.h"
 #include "game/flow/FpsShow.h"
 #include "game/flow/GameKeys.h"
@@ -7,6 +8,25 @@
 using namespace engine;
 
 REGISTER_COMPONENT(OptionsMenu);
+REGISTER_COMPONENT(OptionsToggle);
+
+bool ToggleOptionsPanel() {
+  GameObject* options = GameObject::Find("OptionsMenu");
+  if (!options) {
+    Log::Error("OptionsOnOff: no object \"OptionsMenu\"");
+    return false;
+  }
+  Transform* panel = options->transform()->GetChild(0);
+  if (!panel) return true;
+  if (panel->gameObject()->activeSelf()) {
+    panel->gameObject()->SetActive(false);
+    return true;
+  }
+  panel->gameObject()->SetActive(true);
+  if (Transform* parent = options->transform()->parent())
+    options->transform()->SetSiblingIndex(parent->childCount() - 2);
+  return true;
+}
 
 namespace {
 

@@ -45,3 +45,17 @@ class OptionsMenu : public engine::Component {
         .Message("SteeringMethod", &OptionsMenu::SteeringMethod);
   }
 };
+
+// Opens or closes the options panel (child 0 of the object "OptionsMenu"), bringing it just below the
+// canvas's last child when it opens. False when the scene has no "OptionsMenu".
+bool ToggleOptionsPanel();
+
+// The main menu's way to the options panel: answers "OptionsOnOff" as the in-level menu does.
+class OptionsToggle : public engine::Component {
+ public:
+  void OptionsOnOff() { ToggleOptionsPanel(); }
+  static void Describe(engine::TypeBuilder<OptionsToggle>& t) {
+    t.Message("OptionsOnOff", &OptionsToggle::OptionsOnOff);
+    t.LooksUpObject("OptionsMenu");
+  }
+};

@@ -5,6 +5,7 @@
 #include "engine/core/SceneManager.h"
 #include "game/flow/CanvasScale.h"
 #include "game/flow/GameKeys.h"
+#include "game/flow/OptionsMenu.h"
 #include "game/flow/SelectStateAndCar.h"
 
 using namespace engine;
@@ -98,19 +99,4 @@ void PauseResumeMenu::MainMenu() {
   SendShow();
 }
 
-void PauseResumeMenu::OptionsOnOff() {
-  GameObject* options = GameObject::Find("OptionsMenu");
-  if (!options) {
-    Log::Error("OptionsOnOff: no object \"OptionsMenu\"");
-    return;
-  }
-  Transform* panel = options->transform()->GetChild(0);
-  if (!panel) return;
-  if (panel->gameObject()->activeSelf()) {
-    panel->gameObject()->SetActive(false);
-    return;
-  }
-  panel->gameObject()->SetActive(true);
-  if (Transform* parent = options->transform()->parent())
-    options->transform()->SetSiblingIndex(parent->childCount() - 2);
-}
+void PauseResumeMenu::OptionsOnOff() { ToggleOptionsPanel(); }

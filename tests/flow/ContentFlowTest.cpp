@@ -85,6 +85,15 @@ TEST(ContentFlow, SplashMenuLoadingLevel) {
   // The first run wrote its settings; the player taps "Play", then the tutorial's entry.
   EXPECT_EQ(keys::Audio.Get(), 1);
   EXPECT_EQ(GameObject::Find("Resumer"), nullptr);
+  // The options panel opens over the menu too, with no vehicle or terrain in the scene.
+  Tap(GameObject::Find("Options"));
+  GameObject* menuOptions = GameObject::Find("OptionsPanel");
+  ASSERT_NE(menuOptions, nullptr);
+  engine.Frame(1.0 / 60);
+  Tap(menuOptions->transform()->Find("Panel/Steer2")->gameObject());
+  EXPECT_EQ(keys::SteerMethod.Get(), 2);
+  Tap(menuOptions->transform()->Find("Panel/Close")->gameObject());
+  EXPECT_FALSE(menuOptions->activeSelf());
   Tap(GameObject::Find("Play"));
   engine.Frame(1.0 / 60);
   ASSERT_NE(GameObject::Find("LevelPanel"), nullptr);
