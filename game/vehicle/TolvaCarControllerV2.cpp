@@ -338,18 +338,26 @@ void TolvaCarControllerV2::Braking() {
   SetStopLights(false);
 }
 
+TolvaCarControllerV2::DiffRatios TolvaCarControllerV2::DifferentialRatios(float leftRpm, float rightRpm) {
+  float r = std::fabs(rightRpm), l = std::fabs(leftRpm);
+  float difference = Mathf::Clamp(r - l, -50.0f, 50.0f);
+  // At standstill both sums are zero: the quotient is +inf and clamps to full drive on both sides.
+  float sum = r + l;
+  if (!(sum > 0)) return {1.0f, 1.0f, difference};
+  return {Mathf::Clamp01((sum + 5 - difference) / sum), Mathf::Clamp01((sum + 5 + difference) / sum),
+          difference};
+}
+
 void TolvaCarControllerV2::Differential() {
   if (!useDifferantial) {
     differantialRatioLeft = differantialRatioRight = 1;
     return;
   }
   auto pair = [this](const Ref<WheelCollider>& left, const Ref<WheelCollider>& right) {
-    float r = std::fabs(Rpm(right)), l = std::fabs(Rpm(left));
-    differantialDifference = Mathf::Clamp(r - l, -50.0f, 50.0f);
-    // At standstill both sums are zero: the quotient is +inf and clamps to full drive on both sides.
-    float sum = r + l;
-    differantialRatioRight = sum > 0 ? Mathf::Clamp01((sum + 5 + differantialDifference) / sum) : 1.0f;
-    differantialRatioLeft = sum > 0 ? Mathf::Clamp01((sum + 5 - differantialDifference) / sum) : 1.0f;
+    DiffRatios d = DifferentialRatios(Rpm(left), Rpm(right));
+    differantialDifference = d.difference;
+    differantialRatioLeft = d.left;
+    differantialRatioRight = d.right;
   };
   if (fwd) pair(FrontLeftWheelCollider, FrontRightWheelCollider);
   if (rwd) pair(RearLeftWheelCollider, RearRightWheelCollider);

@@ -180,6 +180,12 @@ class TolvaCarControllerV2 : public engine::Component {
   void AutomaticShifting();
   void Braking();
   void Differential();
+  // The share of drive each wheel of a pair gets from the pair's wheel speeds (rpm, either sign): the
+  // faster wheel keeps full drive, the slower one gives up to 50 rpm's worth of it.
+  struct DiffRatios {
+    float left, right, difference;
+  };
+  static DiffRatios DifferentialRatios(float leftRpm, float rightRpm);
   void AntiRollBars();
   void EngineStep();
   engine::Rigidbody* body() const { return rigid.get(); }

@@ -94,6 +94,28 @@ TEST_F(Controller, SpeedCutOffsHoldAtTheirThresholds) {
   }
 }
 
+TEST(Differential, TheSlowerWheelGivesUpDriveUpToFiftyRpm) {
+  struct Case {
+    float left, right;  // rpm
+    float ratioLeft, ratioRight, difference;
+  };
+  const Case cases[] = {
+      {0, 0, 1, 1, 0},                   // standing: full drive both sides, no division by zero
+      {100, 100, 1, 1, 0},               // (200 + 5) / 200 clamps to 1
+      {100, 150, 205.0f / 250, 1, 50},   // the slower left wheel
+      {150, 100, 1, 205.0f / 250, -50},  // mirrored
+      {10, 200, 165.0f / 210, 1, 50},    // the difference is capped at 50
+      {-100, 150, 205.0f / 250, 1, 50},  // reversing wheels count by their speed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.left << " / " << c.right);
+    auto d = TolvaCarControllerV2::DifferentialRatios(c.left, c.right);
+    EXPECT_FLOAT_EQ(d.left, c.ratioLeft);
+    EXPECT_FLOAT_EQ(d.right, c.ratioRight);
+    EXPECT_FLOAT_EQ(d.difference, c.difference);
+  }
+}
+
 TEST_F(Controller, SetUpNeedsEveryControlObjectButNotEveryControl) {
   struct Case {
     const char* what;
