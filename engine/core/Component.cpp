@@ -46,6 +46,12 @@ std::vector<const ComponentType*> AllComponentTypes() {
   return out;
 }
 
+namespace {
+uint64_t componentsGeneration = 1;
+}
+uint64_t ComponentsGeneration() { return componentsGeneration; }
+void ComponentsChanged() { ++componentsGeneration; }
+
 Component::~Component() = default;
 
 Transform* Component::transform() const { return gameObject_->transform(); }
@@ -57,6 +63,7 @@ bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_->act
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
+  ComponentsChanged();
   if (!awoken_ || destroyPending_ || !gameObject_->activeInHierarchy()) return;
   if (enabled)
     Engine::current().EnableComponent(this);

@@ -424,6 +424,11 @@ const ComponentType& TypeOf() {
 
 // Component types by name, for scene files and AddComponent by name.
 const ComponentType* FindComponentType(const std::string& name);
+// Changes whenever a component may have come, gone or changed whether it is active and enabled
+// (added, destroyed, enabled or disabled, its object activated, deactivated or reparented), so
+// per-object answers about components can be cached against it.
+uint64_t ComponentsGeneration();
+void ComponentsChanged();
 std::vector<const ComponentType*> AllComponentTypes();
 
 template <typename T>

@@ -280,6 +280,7 @@ void Engine::DestroyComponentNow(Component* c) {
   auto& comps = owner->components_;
   auto it = std::find_if(comps.begin(), comps.end(), [c](auto& p) { return p.get() == c; });
   if (it != comps.end()) comps.erase(it);
+  ComponentsChanged();
 }
 
 void Engine::DestroyObjectNow(GameObject* o) {
@@ -310,6 +311,7 @@ void Engine::DestroyObjectNow(GameObject* o) {
   else
     RootChanged(o, false);
   o->components_.clear();
+  ComponentsChanged();
   // Free it now so handles read as empty at once; the empty slot is compacted after the queue.
   auto it = std::find_if(objects_.begin(), objects_.end(), [o](auto& p) { return p.get() == o; });
   if (it != objects_.end()) it->reset();

@@ -32,6 +32,7 @@ void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   bool was = activeInHierarchy();
   activeSelf_ = active;
+  ComponentsChanged();
   HierarchyActivityChanged(was);
 }
 
@@ -74,6 +75,7 @@ Component* GameObject::AddComponent(const ComponentType& type) {
   c->gameObject_ = this;
   c->type_ = &type;
   components_.push_back(std::move(owned));
+  ComponentsChanged();
   if (activeInHierarchy() && !destroyPending_) {
     c->awoken_ = true;
     if (type.callbacks & kAwake) c->Awake();

@@ -11,6 +11,7 @@ namespace engine {
 void Transform::Invalidate() {
   if (dirty_) return;  // descendants of a dirty transform are dirty already
   dirty_ = true;
+  ++poseVersion_;
   for (Transform* c : children_) c->Invalidate();
 }
 
@@ -145,6 +146,7 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   }
   dirty_ = false;
   Invalidate();
+  ComponentsChanged();  // activity in the hierarchy may follow the new parent
   gameObject_->HierarchyActivityChanged(wasActive);
   return true;
 }

@@ -59,6 +59,10 @@ class Transform : public Object {
     LookAt(target.position(), worldUp);
   }
 
+  // Changes whenever the world pose (or scale) may have changed since it was last read: a caller that
+  // read the pose with version v and sees v again may keep what it read.
+  uint32_t poseVersion() const { return poseVersion_; }
+
   Transform* parent() const { return parent_; }
   Transform* root();
   // Keeps the world pose unless worldPositionStays is false, in which case the local values stay.
@@ -91,6 +95,7 @@ class Transform : public Object {
   mutable Matrix4x4 world_;
   mutable Quaternion worldRotation_;
   mutable bool dirty_ = true;
+  uint32_t poseVersion_ = 0;
 };
 
 }  // namespace engine

@@ -56,6 +56,10 @@ class Collider : public Component {
   bool shapeOnBody_ = false;
   bool appliedTrigger_ = false;
   bool registered_ = false;
+  // Whether this collider's object has trigger (2) or collision (1) receivers, as of a components
+  // generation.
+  uint64_t receiversGeneration_ = 0;
+  int receiversKnown_ = 0, receives_ = 0;
 };
 
 class BoxCollider : public Collider {

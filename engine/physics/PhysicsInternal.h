@@ -39,12 +39,20 @@ struct PhysicsPart {
   int layer = 0;
   // Static parts with one collider use its shape directly, placed by this offset from the owner.
   btTransform local = btTransform::getIdentity();
-  // The owner's pose as last read back, to notice moves by game code.
+  // The owner's pose as last read back, to notice moves by game code, and its transform's pose version
+  // then (none yet: wider than any version).
   Vector3 seenPosition;
   Quaternion seenRotation;
-  // Whether the owner has trigger (2) or collision (1) receivers, as of step `receiversStep`.
-  int receiversStep = -1;
+  uint64_t seenVersion = ~0ull;
+  // Whether the owner has trigger (2) or collision (1) receivers, as of a components generation.
+  uint64_t receiversGeneration = 0;
   int receiversKnown = 0, ownerReceives = 0;
+
+  void See(Transform* t) {
+    seenPosition = t->position();
+    seenRotation = t->rotation();
+    seenVersion = t->poseVersion();
+  }
 
   bool isStatic() const { return body == nullptr; }
   // The collider a contact's child index names.

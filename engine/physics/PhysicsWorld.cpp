@@ -406,8 +406,7 @@ void PhysicsWorldImpl::RebuildPart(PhysicsPart* p) {
     p->object->setActivationState(DISABLE_DEACTIVATION);
   } else {
     p->object->setWorldTransform(ownerPose * p->local);
-    p->seenPosition = p->owner->transform()->position();
-    p->seenRotation = p->owner->transform()->rotation();
+    p->See(p->owner->transform());
     // Solid static objects count as asleep, as Bullet's own static bodies do: an active one keeps every
     // pair with a sleeping body in the narrow phase each step. Triggers stay active, so they still see
     // sleeping bodies enter and stay.
@@ -554,8 +553,10 @@ void PhysicsWorldImpl::SyncFromTransforms(float dt) {
       AddPartToWorld(p);
     }
     Transform* t = p->owner->transform();
+    if (t->poseVersion() == p->seenVersion) continue;
     Vector3 pos = t->position();
     Quaternion rot = t->rotation();
+    p->seenVersion = t->poseVersion();
     if (pos == p->seenPosition && rot == p->seenRotation) continue;
     p->seenPosition = pos;
     p->seenRotation = rot;
@@ -578,8 +579,10 @@ void PhysicsWorldImpl::SyncFromTransforms(float dt) {
       p->object->setWorldTransform(p->body->body_->getWorldTransform());
     } else {
       Transform* t = p->owner->transform();
+      if (t->poseVersion() == p->seenVersion) continue;
       Vector3 pos = t->position();
       Quaternion rot = t->rotation();
+      p->seenVersion = t->poseVersion();
       if (pos == p->seenPosition && rot == p->seenRotation) continue;
       p->seenPosition = pos;
       p->seenRotation = rot;
@@ -602,8 +605,7 @@ void PhysicsWorldImpl::WriteBack() {
         rb->getWorldTransform() * btTransform(btQuaternion::getIdentity(), ToBt(b->centerOfMass)).inverse();
     Transform* t = b->gameObject()->transform();
     t->SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
-    b->part_->seenPosition = t->position();
-    b->part_->seenRotation = t->rotation();
+    b->part_->See(t);
   }
 }
 
@@ -715,22 +717,33 @@ void PhysicsWorldImpl::EndPairsOf(PhysicsPart* p) {
   for (auto& e : events) DeliverEvent(e);
 }
 
+namespace {
+// Whether `o` has receivers of the kind `bit` names (2 trigger, 1 collision), remembered in `known`
+// and `has` until the components generation moves on.
+bool CachedReceivers(GameObject* o, int bit, uint64_t& generation, int& known, int& has) {
+  uint64_t now = ComponentsGeneration();
+  if (generation != now) {
+    generation = now;
+    known = 0;
+  }
+  if (!(known & bit)) {
+    known |= bit;
+    if (HasReceivers(o, bit == 2 ? kTrigger : kCollision))
+      has |= bit;
+    else
+      has &= ~bit;
+  }
+  return (has & bit) != 0;
+}
+}  // namespace
+
 bool PhysicsWorldImpl::Receives(PhysicsPart* p, Collider* c, bool trigger) {
   int bit = trigger ? 2 : 1;
-  if (p->receiversStep != steps) {
-    p->receiversStep = steps;
-    p->receiversKnown = 0;
-  }
-  if (!(p->receiversKnown & bit)) {
-    p->receiversKnown |= bit;
-    if (HasReceivers(p->owner, trigger ? kTrigger : kCollision))
-      p->ownerReceives |= bit;
-    else
-      p->ownerReceives &= ~bit;
-  }
-  if (p->ownerReceives & bit) return true;
+  if (CachedReceivers(p->owner, bit, p->receiversGeneration, p->receiversKnown, p->ownerReceives))
+    return true;
   GameObject* o = c ? c->gameObject() : nullptr;
-  return o && o != p->owner && HasReceivers(o, trigger ? kTrigger : kCollision);
+  return o && o != p->owner &&
+         CachedReceivers(o, bit, c->receiversGeneration_, c->receiversKnown_, c->receives_);
 }
 
 void PhysicsWorldImpl::UpdateContacts() {

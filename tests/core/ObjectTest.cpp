@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/RegisteredInstance.h"
@@ -295,3 +297,82 @@ TEST_F(Objects, MessagesReachEveryDeclaringComponent) {
 }
 
 }  // namespace
+
+// Every change to which components an object has, or to whether they are active and enabled, moves
+// the components generation; reading does not.
+TEST_F(Objects, ComponentChangesMoveTheGeneration) {
+  GameObject* p = GameObject::Create("P");
+  GameObject* o = GameObject::Create("O");
+  Recorder* r = nullptr;
+  std::pair<const char*, std::function<void()>> changes[] = {
+      {"add", [&] { r = AddRecorder(o, "r"); }},
+      {"disable", [&] { r->SetEnabled(false); }},
+      {"enable", [&] { r->SetEnabled(true); }},
+      {"deactivate parent", [&] { p->SetActive(false); }},
+      {"reparent under it", [&] { o->transform()->SetParent(p->transform()); }},
+      {"activate parent", [&] { p->SetActive(true); }},
+      {"destroy component",
+       [&] {
+         Destroy(r);
+         engine.Frame(0.0);
+       }},
+      {"destroy object",
+       [&] {
+         AddRecorder(o, "s");
+         uint64_t added = ComponentsGeneration();
+         Destroy(o);
+         EXPECT_EQ(ComponentsGeneration(), added);  // it still answers until the frame ends
+         engine.Frame(0.0);
+       }},
+  };
+  for (auto& [name, change] : changes) {
+    uint64_t before = ComponentsGeneration();
+    engine.Frame(0.0);
+    ASSERT_EQ(ComponentsGeneration(), before) << name;
+    change();
+    EXPECT_NE(ComponentsGeneration(), before) << name;
+  }
+}
+
+// A transform's pose version moves with every change to its own or an ancestor's pose, including a
+// second change before anyone read the first, and stays put while it is only read.
+TEST_F(Objects, PoseVersionFollowsChangesAbove) {
+  GameObject* a = GameObject::Create("A");
+  GameObject* b = GameObject::Create("B");
+  GameObject* c = GameObject::Create("C");
+  b->transform()->SetParent(a->transform());
+  c->transform()->SetParent(b->transform());
+  Transform* t = c->transform();
+  std::pair<const char*, std::function<void()>> changes[] = {
+      {"own position",
+       [&] {
+         t->SetPosition({1, 2, 3});
+       }},
+      {"own rotation",
+       [&] {
+         t->SetLocalEulerAngles({0, 30, 0});
+       }},
+      {"own scale",
+       [&] {
+         t->SetLocalScale({2, 2, 2});
+       }},
+      {"grandparent",
+       [&] {
+         a->transform()->SetPosition({5, 0, 0});
+       }},
+      {"parent, then grandparent unread",
+       [&] {
+         b->transform()->SetLocalRotation(Quaternion::Euler({0, 90, 0}));
+         a->transform()->SetPosition({7, 0, 0});
+       }},
+      {"new parent", [&] { t->SetParent(a->transform(), false); }},
+  };
+  for (auto& [name, change] : changes) {
+    t->position();
+    uint32_t version = t->poseVersion();
+    t->rotation();
+    ASSERT_EQ(t->poseVersion(), version) << name;
+    change();
+    EXPECT_NE(t->poseVersion(), version) << name;
+  }
+}

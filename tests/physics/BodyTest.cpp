@@ -160,17 +160,40 @@ TEST_F(PhysicsTest, MovedByGameCodeTeleports) {
   EXPECT_NEAR(rb->transform()->position().y, 20, 0.05f);
 }
 
-// A sleeping body moved by game code is found by queries where it now is.
+// A sleeping body or a static collider moved by game code, itself or through a parent, is found by
+// queries where it now is.
 TEST_F(PhysicsTest, TeleportedSleepingBodyIsFoundWhereItIs) {
-  Ground();
-  Rigidbody* rb = Box({0, 0.5f, 0});
-  Steps(200);
-  ASSERT_TRUE(rb->IsSleeping());
-  rb->transform()->SetPosition({30, 0.5f, 0});
-  Steps(1);
-  RaycastHit hit;
-  ASSERT_TRUE(Physics::Raycast({30, 10, 0}, Vector3::down(), &hit));
-  EXPECT_EQ(hit.rigidbody, rb);
+  struct Case {
+    const char* name;
+    bool body, viaParent;
+  } cases[] = {{"body", true, false}, {"body via parent", true, true}, {"static via parent", false, true}};
+  for (const Case& c : cases) {
+    GameObject* ground = Ground();
+    GameObject* holder = GameObject::Create("Holder");
+    GameObject* o = GameObject::Create("Thing");
+    o->transform()->SetParent(holder->transform());
+    o->transform()->SetPosition({0, 0.5f, 0});
+    auto* box = o->AddComponent<BoxCollider>();
+    Rigidbody* rb = c.body ? o->AddComponent<Rigidbody>() : nullptr;
+    Steps(200);
+    if (rb) {
+      ASSERT_TRUE(rb->IsSleeping()) << c.name;
+    }
+    for (float x : {30.0f, -20.0f}) {
+      if (c.viaParent)
+        holder->transform()->SetPosition({x, 0, 0});
+      else
+        o->transform()->SetPosition({x, 0.5f, 0});
+      Steps(1);
+      RaycastHit hit;
+      ASSERT_TRUE(Physics::Raycast({x, 10, 0}, Vector3::down(), &hit)) << c.name << " " << x;
+      EXPECT_EQ(hit.collider, box) << c.name << " " << x;
+      EXPECT_FALSE(Physics::Raycast({0, 10, 0}, Vector3::down(), &hit) && hit.collider == box) << c.name;
+    }
+    Destroy(holder);
+    Destroy(ground);
+    Steps(1);
+  }
 }
 
 // Two fresh worlds fed the same inputs end in the same state.

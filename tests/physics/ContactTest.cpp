@@ -114,6 +114,50 @@ TEST_F(PhysicsTest, TriggerSeesASleepingBody) {
   }
 }
 
+// A body asleep on the ground gets collision stays from the step a receiver appears on its object or on
+// its collider's child object, however it appears, and none once it is gone.
+TEST_F(PhysicsTest, ReceiverAppearingOnASleepingBodyGetsItsStays) {
+  enum How { Add, Enable, AddOnChild };
+  for (How how : {Add, Enable, AddOnChild}) {
+    GameObject* ground = Ground();
+    auto* o = GameObject::Create("Body");
+    o->transform()->SetPosition({0, 0.5f, 0});
+    auto* rb = o->AddComponent<Rigidbody>();
+    GameObject* shapeObject = o;
+    if (how == AddOnChild) {
+      shapeObject = GameObject::Create("Shape");
+      shapeObject->transform()->SetParent(o->transform(), false);
+    }
+    shapeObject->AddComponent<BoxCollider>();
+    ContactLog* log = nullptr;
+    if (how == Enable) {
+      log = o->AddComponent<ContactLog>();
+      log->SetEnabled(false);
+    }
+    Steps(200);
+    ASSERT_TRUE(rb->IsSleeping()) << how;
+    if (log) {
+      ASSERT_EQ(log->collisionStays, 0) << how;
+    }
+    switch (how) {
+      case Add: log = o->AddComponent<ContactLog>(); break;
+      case Enable: log->SetEnabled(true); break;
+      case AddOnChild: log = shapeObject->AddComponent<ContactLog>(); break;
+    }
+    Steps(10);
+    EXPECT_TRUE(rb->IsSleeping()) << how;
+    EXPECT_GE(log->collisionStays, 9) << how;
+    EXPECT_EQ(log->collisionEnters, 0) << how;
+    int stays = log->collisionStays;
+    log->SetEnabled(false);
+    Steps(5);
+    EXPECT_EQ(log->collisionStays, stays) << how;
+    Destroy(o);
+    Destroy(ground);
+    Steps(1);
+  }
+}
+
 // Calls for pairs come in the order the objects were made, not the order of their addresses.
 TEST_F(PhysicsTest, TriggerCallsFollowCreationOrder) {
   ContactLog::journal().clear();
