@@ -46,12 +46,6 @@ std::vector<const ComponentType*> AllComponentTypes() {
   return out;
 }
 
-namespace {
-uint64_t componentsGeneration = 1;
-}
-uint64_t ComponentsGeneration() { return componentsGeneration; }
-void ComponentsChanged() { ++componentsGeneration; }
-
 Component::~Component() = default;
 
 Transform* Component::transform() const { return gameObject_->transform(); }

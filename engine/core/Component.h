@@ -427,8 +427,11 @@ const ComponentType* FindComponentType(const std::string& name);
 // Changes whenever a component may have come, gone or changed whether it is active and enabled
 // (added, destroyed, enabled or disabled, its object activated, deactivated or reparented), so
 // per-object answers about components can be cached against it.
-uint64_t ComponentsGeneration();
-void ComponentsChanged();
+namespace detail {
+inline uint64_t componentsGeneration = 1;
+}
+inline uint64_t ComponentsGeneration() { return detail::componentsGeneration; }
+inline void ComponentsChanged() { ++detail::componentsGeneration; }
 std::vector<const ComponentType*> AllComponentTypes();
 
 template <typename T>

@@ -94,6 +94,9 @@ struct PhysicsWorldImpl {
     PhysicsPart* partB;
     Ref<Collider> colliderA, colliderB;
     bool trigger;
+    // Whether either side has receivers, as of a components generation (0: not known).
+    uint64_t receiversGeneration;
+    bool receives;
     bool operator<(const Pair& o) const { return a != o.a ? a < o.a : b < o.b; }
   };
   std::vector<Pair> pairs;  // touching now, sorted
@@ -109,12 +112,15 @@ struct PhysicsWorldImpl {
   };
   std::vector<Touch> touches;
   std::vector<Pair> nextPairs;
-  // The dispatcher's manifolds as last seen, and their indices in pair order.
+  // The dispatcher's manifolds as last seen, and their indices in pair order. With both objects
+  // asleep Bullet leaves a manifold alone, so what it said last (`touch`, when `known`) still holds.
   struct ManifoldSeen {
     btPersistentManifold* manifold;
     PhysicsPart* partA;
     PhysicsPart* partB;
     uint64_t serialA, serialB;
+    bool known = false, touching = false;
+    Touch touch{};
   };
   std::vector<ManifoldSeen> manifoldsSeen;
   std::vector<int> manifoldOrder;
@@ -148,6 +154,7 @@ struct PhysicsWorldImpl {
   void WriteBack();
   void UpdateContacts();
   bool Receives(PhysicsPart* p, Collider* c, bool trigger);
+  bool Touching(const ManifoldSeen& seen, Touch& t) const;
   void EndPairsOf(PhysicsPart* p);
   void Deliver(const Pair& pair, int kind, btPersistentManifold* manifold);
   Rigidbody* BodyFor(Collider* c) const;

@@ -746,6 +746,37 @@ bool PhysicsWorldImpl::Receives(PhysicsPart* p, Collider* c, bool trigger) {
          CachedReceivers(o, bit, c->receiversGeneration_, c->receiversKnown_, c->receives_);
 }
 
+bool PhysicsWorldImpl::Touching(const ManifoldSeen& seen, Touch& t) const {
+  btPersistentManifold* m = seen.manifold;
+  int count = m->getNumContacts();
+  if (!count) return false;
+  PhysicsPart* pa = seen.partA;
+  PhysicsPart* pb = seen.partB;
+  bool trigger = pa->trigger || pb->trigger;
+  if (!trigger) {
+    bool dynA = pa->body && !pa->body->isKinematic, dynB = pb->body && !pb->body->isKinematic;
+    if (!dynA && !dynB) return false;
+  }
+  int touching = -1;
+  float limit = trigger ? 0.0f : 0.005f;
+  for (int k = 0; k < count && touching < 0; ++k)
+    if (m->getContactPoint(k).getDistance() <= limit) touching = k;
+  if (touching < 0) return false;
+  const btManifoldPoint& cp = m->getContactPoint(touching);
+  bool swap = pa->serial > pb->serial;
+  Collider* c0 = pa->ColliderAt(cp.m_index0);
+  Collider* c1 = pb->ColliderAt(cp.m_index1);
+  t.partA = swap ? pb : pa;
+  t.partB = swap ? pa : pb;
+  t.a = t.partA->serial;
+  t.b = t.partB->serial;
+  t.colliderA = swap ? c1 : c0;
+  t.colliderB = swap ? c0 : c1;
+  t.trigger = trigger;
+  t.manifold = m;
+  return true;
+}
+
 void PhysicsWorldImpl::UpdateContacts() {
   // The manifolds in pair order (then manifold order, so of several manifolds of one pair the first
   // counts), sorted again only when the dispatcher's list changes, which most steps it does not.
@@ -766,7 +797,7 @@ void PhysicsWorldImpl::UpdateContacts() {
       btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
       PhysicsPart* pa = PartOf(m->getBody0());
       PhysicsPart* pb = PartOf(m->getBody1());
-      manifoldsSeen[i] = {m, pa, pb, pa ? pa->serial : 0, pb ? pb->serial : 0};
+      manifoldsSeen[i] = {m, pa, pb, pa ? pa->serial : 0, pb ? pb->serial : 0, false, false, {}};
       if (pa && pb) manifoldOrder.push_back(i);
     }
     std::sort(manifoldOrder.begin(), manifoldOrder.end(), [this](int x, int y) {
@@ -782,46 +813,28 @@ void PhysicsWorldImpl::UpdateContacts() {
   // Touching pairs in a flat, pointer-only list; references are taken only for new pairs and events.
   touches.clear();
   for (int i : manifoldOrder) {
-    const ManifoldSeen& seen = manifoldsSeen[i];
+    ManifoldSeen& seen = manifoldsSeen[i];
     btPersistentManifold* m = seen.manifold;
-    int count = m->getNumContacts();
-    if (!count) continue;
-    PhysicsPart* pa = seen.partA;
-    PhysicsPart* pb = seen.partB;
-    bool trigger = pa->trigger || pb->trigger;
-    if (!trigger) {
-      bool dynA = pa->body && !pa->body->isKinematic, dynB = pb->body && !pb->body->isKinematic;
-      if (!dynA && !dynB) continue;
+    if (!seen.known || m->getBody0()->isActive() || m->getBody1()->isActive()) {
+      seen.known = true;
+      seen.touching = Touching(seen, seen.touch);
     }
-    int touching = -1;
-    float limit = trigger ? 0.0f : 0.005f;
-    for (int k = 0; k < count && touching < 0; ++k)
-      if (m->getContactPoint(k).getDistance() <= limit) touching = k;
-    if (touching < 0) continue;
-    if (!touches.empty() && touches.back().a == std::min(pa->serial, pb->serial) &&
-        touches.back().b == std::max(pa->serial, pb->serial))
+    if (!seen.touching) continue;
+    const Touch& t = seen.touch;
+    if (!touches.empty() && touches.back().a == t.a && touches.back().b == t.b)
       continue;  // a later manifold of the same pair
-    const btManifoldPoint& cp = m->getContactPoint(touching);
-    bool swap = pa->serial > pb->serial;
-    Collider* c0 = pa->ColliderAt(cp.m_index0);
-    Collider* c1 = pb->ColliderAt(cp.m_index1);
-    Touch t;
-    t.partA = swap ? pb : pa;
-    t.partB = swap ? pa : pb;
-    t.a = t.partA->serial;
-    t.b = t.partB->serial;
-    t.colliderA = swap ? c1 : c0;
-    t.colliderB = swap ? c0 : c1;
-    t.trigger = trigger;
-    t.manifold = m;
     touches.push_back(t);
   }
 
   std::vector<PendingEvent> events;
-  auto event = [&](int kind, const Pair& pr, btPersistentManifold* m) {
-    if (!Receives(pr.partA, pr.colliderA.get(), pr.trigger) &&
-        !Receives(pr.partB, pr.colliderB.get(), pr.trigger))
-      return;
+  uint64_t generation = ComponentsGeneration();
+  auto event = [&](int kind, Pair& pr, btPersistentManifold* m) {
+    if (pr.receiversGeneration != generation) {
+      pr.receiversGeneration = generation;
+      pr.receives = Receives(pr.partA, pr.colliderA.get(), pr.trigger) ||
+                    Receives(pr.partB, pr.colliderB.get(), pr.trigger);
+    }
+    if (!pr.receives) return;
     PendingEvent e;
     e.kind = kind;
     e.trigger = pr.trigger;
@@ -884,12 +897,15 @@ void PhysicsWorldImpl::UpdateContacts() {
     }
     const Touch& t = touches[j];
     if (takeNew) {
-      nextPairs.push_back(Pair{t.a, t.b, t.partA, t.partB, t.colliderA, t.colliderB, t.trigger});
+      nextPairs.push_back(Pair{t.a, t.b, t.partA, t.partB, t.colliderA, t.colliderB, t.trigger, 0, false});
       event(kEnter, nextPairs.back(), t.manifold);
     } else {
       Pair& old = pairs[i];
       nextPairs.push_back(std::move(old));
       Pair& now = nextPairs.back();
+      if (now.partA != t.partA || now.partB != t.partB || now.trigger != t.trigger ||
+          now.colliderA.get() != t.colliderA || now.colliderB.get() != t.colliderB)
+        now.receiversGeneration = 0;
       now.partA = t.partA;
       now.partB = t.partB;
       now.trigger = t.trigger;
@@ -905,7 +921,7 @@ void PhysicsWorldImpl::UpdateContacts() {
   delivering = true;
   for (auto& e : events) {
     if (e.kind != kExit) {
-      Pair key{e.a, e.b, nullptr, nullptr, {}, {}, false};
+      Pair key{e.a, e.b, nullptr, nullptr, {}, {}, false, 0, false};
       if (!std::binary_search(pairs.begin(), pairs.end(), key)) continue;  // ended by an earlier call
     }
     DeliverEvent(e);

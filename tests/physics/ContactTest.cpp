@@ -158,6 +158,29 @@ TEST_F(PhysicsTest, ReceiverAppearingOnASleepingBodyGetsItsStays) {
   }
 }
 
+// A body asleep on the ground keeps its contact while it sleeps and leaves it once a kick lifts it off,
+// whichever side listens.
+TEST_F(PhysicsTest, SleepingBodyKickedOffLeavesItsContact) {
+  for (bool onGround : {false, true}) {
+    GameObject* ground = Ground();
+    Rigidbody* box = Box({0, 0.5f, 0});
+    ContactLog* log = (onGround ? ground : box->gameObject())->AddComponent<ContactLog>();
+    Steps(200);
+    ASSERT_TRUE(box->IsSleeping()) << onGround;
+    int stays = log->collisionStays;
+    Steps(5);
+    EXPECT_EQ(log->collisionStays, stays + 5) << onGround;
+    EXPECT_EQ(log->collisionExits, 0) << onGround;
+    box->AddForce({0, 8, 0}, ForceMode::VelocityChange);
+    Steps(10);
+    EXPECT_EQ(log->collisionExits, 1) << onGround;
+    EXPECT_GT(box->transform()->position().y, 1.5f) << onGround;
+    Destroy(box->gameObject());
+    Destroy(ground);
+    Steps(1);
+  }
+}
+
 // Calls for pairs come in the order the objects were made, not the order of their addresses.
 TEST_F(PhysicsTest, TriggerCallsFollowCreationOrder) {
   ContactLog::journal().clear();
