@@ -149,3 +149,22 @@ TEST_F(VehicleWorld, OverturnedForMoreThanFourSecondsFailsTheLevel) {
     engine.RunFrames(1);
   }
 }
+
+// The pause menu slows time to nearly nothing and shortens the physics step with it: the parked vehicle
+// must stay where it is, whole, and drive on afterwards.
+TEST_F(VehicleWorld, APausedVehicleStaysPut) {
+  TolvaCarControllerV2* car = Spawn("Truck");
+  Seconds(2);
+  Vector3 parked = car->transform()->position();
+  menu->InGame = engine::GameObject::Create("InGame")->transform();
+  engine.RunFrames(1);
+  menu->pause = true;
+  Seconds(3);
+  ASSERT_LT(Time::timeScale(), 1e-3f);
+  Vector3 paused = car->transform()->position();
+  EXPECT_LT((paused - parked).Magnitude(), 0.05f) << paused.x << " " << paused.y << " " << paused.z;
+  menu->pause = false;
+  Seconds(1);
+  EXPECT_LT((car->transform()->position() - parked).Magnitude(), 0.05f);
+  EXPECT_GT(car->transform()->up().y, 0.99f);
+}
