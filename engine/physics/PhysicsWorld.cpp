@@ -668,6 +668,20 @@ static Collision MakeCollision(Collider* other, PhysicsPart* otherPart) {
   return c;
 }
 
+// An event of `kind` for a touching pair, addressed to the objects of both sides.
+static PendingEvent EventFor(int kind, const PhysicsWorldImpl::Pair& pr) {
+  PendingEvent e;
+  e.kind = kind;
+  e.trigger = pr.trigger;
+  e.a = pr.a;
+  e.b = pr.b;
+  e.colliderA = pr.colliderA;
+  e.colliderB = pr.colliderB;
+  FillObjects(e.objectsA, pr.colliderA.get(), pr.partA);
+  FillObjects(e.objectsB, pr.colliderB.get(), pr.partB);
+  return e;
+}
+
 static void DeliverEvent(PendingEvent& e) {
   auto send = [&e](Ref<GameObject>(&objects)[2], Collider* other, const Collision& col) {
     uint32_t bit = e.trigger ? kTrigger : kCollision;
@@ -699,15 +713,7 @@ void PhysicsWorldImpl::EndPairsOf(PhysicsPart* p) {
       ++i;
       continue;
     }
-    PendingEvent e;
-    e.kind = kExit;
-    e.trigger = pr.trigger;
-    e.a = pr.a;
-    e.b = pr.b;
-    e.colliderA = pr.colliderA;
-    e.colliderB = pr.colliderB;
-    FillObjects(e.objectsA, pr.colliderA.get(), pr.partA);
-    FillObjects(e.objectsB, pr.colliderB.get(), pr.partB);
+    PendingEvent e = EventFor(kExit, pr);
     e.forA = MakeCollision(pr.colliderB.get(), pr.partB);
     e.forB = MakeCollision(pr.colliderA.get(), pr.partA);
     events.push_back(std::move(e));
@@ -835,15 +841,7 @@ void PhysicsWorldImpl::UpdateContacts() {
                     Receives(pr.partB, pr.colliderB.get(), pr.trigger);
     }
     if (!pr.receives) return;
-    PendingEvent e;
-    e.kind = kind;
-    e.trigger = pr.trigger;
-    e.a = pr.a;
-    e.b = pr.b;
-    e.colliderA = pr.colliderA;
-    e.colliderB = pr.colliderB;
-    FillObjects(e.objectsA, pr.colliderA.get(), pr.partA);
-    FillObjects(e.objectsB, pr.colliderB.get(), pr.partB);
+    PendingEvent e = EventFor(kind, pr);
     if (!pr.trigger) {
       e.forA = MakeCollision(pr.colliderB.get(), pr.partB);
       e.forB = MakeCollision(pr.colliderA.get(), pr.partA);
