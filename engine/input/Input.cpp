@@ -105,27 +105,26 @@ bool Input::GetButton(const std::string& name) {
   return false;
 }
 
+// A button goes down or up as a whole, whichever of its keys did it.
+bool Input::ButtonHeld(const std::string& name, bool* before) {
+  bool now = false;
+  *before = false;
+  if (const KeyCode* k = ButtonKeys(name))
+    for (; *k != KeyCode::None; ++k) {
+      now = now || Held(current_, *k);
+      *before = *before || Held(previous_, *k);
+    }
+  return now;
+}
+
 bool Input::GetButtonDown(const std::string& name) {
-  const KeyCode* k = ButtonKeys(name);
-  if (!k) return false;
-  // Down when the button as a whole goes from released to held, whichever key did it.
-  bool now = false, before = false;
-  for (; *k != KeyCode::None; ++k) {
-    now = now || Held(current_, *k);
-    before = before || Held(previous_, *k);
-  }
-  return now && !before;
+  bool before;
+  return ButtonHeld(name, &before) && !before;
 }
 
 bool Input::GetButtonUp(const std::string& name) {
-  const KeyCode* k = ButtonKeys(name);
-  if (!k) return false;
-  bool now = false, before = false;
-  for (; *k != KeyCode::None; ++k) {
-    now = now || Held(current_, *k);
-    before = before || Held(previous_, *k);
-  }
-  return before && !now;
+  bool before;
+  return !ButtonHeld(name, &before) && before;
 }
 
 bool Input::GetKey(KeyCode key) { return Held(current_, key); }

@@ -53,6 +53,8 @@ class Input {
 
  private:
   static bool Held(const InputRecord& r, KeyCode key);
+  // Whether any key of the button is held now; `before` says the same of the previous frame.
+  static bool ButtonHeld(const std::string& name, bool* before);
   static InputRecord current_, previous_;
   static float horizontal_, vertical_;  // smoothed keyboard values
   static bool gamepadInUse_;
