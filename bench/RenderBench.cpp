@@ -26,6 +26,15 @@ using namespace engine;
 
 namespace {
 
+// One off-screen context for every benchmark of the run, with the rasteriser's vector width fixed.
+bool Context(benchmark::State& state) {
+  setenv("LP_NATIVE_VECTOR_WIDTH", "128", 0);
+  static std::string error;
+  static auto context = OffscreenContext::Create(&error);
+  if (!context) state.SkipWithError(("no GL context: " + error).c_str());
+  return context != nullptr;
+}
+
 GameObject* Shape(PrimitiveType type, Vector3 position, Vector3 scale, Color color,
                   ShaderKind shader = ShaderKind::Standard) {
   GameObject* o = GameObject::Create("Shape");
@@ -40,13 +49,7 @@ GameObject* Shape(PrimitiveType type, Vector3 position, Vector3 scale, Color col
 // A level-sized frame: ground, 2,000 trees (trunk and crown each), water, a truck, a full canvas;
 // rendered off-screen at 1280 × 720 on the current quality level (the argument).
 void BM_LevelFrame(benchmark::State& state) {
-  setenv("LP_NATIVE_VECTOR_WIDTH", "128", 0);
-  std::string error;
-  static auto context = OffscreenContext::Create(&error);
-  if (!context) {
-    state.SkipWithError(("no GL context: " + error).c_str());
-    return;
-  }
+  if (!Context(state)) return;
   auto device = std::make_unique<FakeDevice>();
   device->width = 1280, device->height = 720;
   Application::SetDevice(std::move(device));
@@ -101,13 +104,7 @@ BENCHMARK(BM_LevelFrame)->Arg(3)->Arg(0)->Unit(benchmark::kMillisecond)->UseReal
 // a sun with shadows where the level affords them. One engine frame (physics included) at 1280 × 720
 // on the quality level given. With RENDER_BENCH_SCREENSHOT=path.png the last frame is written there.
 void BM_RiverLevelFrame(benchmark::State& state) {
-  setenv("LP_NATIVE_VECTOR_WIDTH", "128", 0);
-  std::string error;
-  static auto context = OffscreenContext::Create(&error);
-  if (!context) {
-    state.SkipWithError(("no GL context: " + error).c_str());
-    return;
-  }
+  if (!Context(state)) return;
   const std::string content = GAME_CONTENT_DIR;
   ContentRootPath() = content;
   StringTable::SetResourcePath(content + "/lang.xml");
