@@ -1,5 +1,4 @@
 #pragma once
-#include <string>
 #include <string_view>
 
 namespace engine {
@@ -11,9 +10,6 @@ struct LayerMask {
 
   // -1 for a name the project does not define.
   static int NameToLayer(std::string_view name);
-  // "" for an unnamed layer.
-  static std::string LayerToName(int layer);
-  static int GetMask(std::initializer_list<std::string_view> names);
 };
 
 }  // namespace engine

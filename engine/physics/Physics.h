@@ -1,13 +1,14 @@
 #pragma once
 #include <limits>
 
+#include "engine/core/Layers.h"
 #include "engine/physics/PhysicsTypes.h"
 
 namespace engine {
 
 // Queries and settings of the current physics world.
 struct Physics {
-  static constexpr int kIgnoreRaycastLayer = 2;
+  static constexpr int kIgnoreRaycastLayer = LayerMask::kIgnoreRaycast;
   static constexpr int kAllLayers = -1;
   static constexpr int kDefaultRaycastLayers = ~(1 << kIgnoreRaycastLayer);
   static constexpr float kInfinity = std::numeric_limits<float>::infinity();
