@@ -5,14 +5,26 @@
 
 using namespace engine;
 
-void GearShifter::Start() {
+namespace {
+TolvaCarControllerV2* PlayerCar() {
   GameObject* player = GameObject::FindWithTag("Player");
-  myCar = player ? player->GetComponent<TolvaCarControllerV2>() : nullptr;
+  return player ? player->GetComponent<TolvaCarControllerV2>() : nullptr;
+}
+}  // namespace
+
+void GearShifter::Start() {
+  myCar = PlayerCar();
   if (!myCar) Log::Error("GearShifter: no vehicle controller on the object tagged \"Player\"");
 }
 
+TolvaCarControllerV2* GearShifter::Car() {
+  // A selector that started before the level set-up chose the vehicle finds it on its first switch.
+  if (!myCar) myCar = PlayerCar();
+  return myCar.get();
+}
+
 void GearShifter::Normal() {
-  if (TolvaCarControllerV2* car = myCar.get()) {
+  if (TolvaCarControllerV2* car = Car()) {
     car->_wheelTypeChoise = TolvaCarControllerV2::WheelType::FWD;
     car->EngineRPM = 0;
     car->rwd = false;
@@ -24,7 +36,7 @@ void GearShifter::Normal() {
 }
 
 void GearShifter::High() {
-  if (TolvaCarControllerV2* car = myCar.get()) {
+  if (TolvaCarControllerV2* car = Car()) {
     car->EngineRPM = 0;
     car->automaticGear = false;
     car->currentGear = 0;
@@ -37,7 +49,7 @@ void GearShifter::High() {
 }
 
 void GearShifter::Reverse() {
-  if (TolvaCarControllerV2* car = myCar.get()) {
+  if (TolvaCarControllerV2* car = Car()) {
     car->_wheelTypeChoise = TolvaCarControllerV2::WheelType::RWD;
     car->rwd = true;
     car->fwd = false;

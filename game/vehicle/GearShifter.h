@@ -27,6 +27,7 @@ class GearShifter : public engine::Component {
   }
 
  private:
+  TolvaCarControllerV2* Car();
   void Switched(int marker, const char* cameraMessage);
 };
 

@@ -260,7 +260,6 @@ TEST_F(Controller, OnScreenPedalsRampAndCombine) {
 }
 
 TEST_F(Controller, DriveModeSwitchesWriteTheControllerAndMoveTheKnob) {
-  TolvaCarControllerV2* car = Spawn("Truck");
   auto* selector = GameObject::Create("Selector");
   for (int i = 0; i < 4; ++i) {
     auto* marker = GameObject::Create("Marker");
@@ -268,6 +267,8 @@ TEST_F(Controller, DriveModeSwitchesWriteTheControllerAndMoveTheKnob) {
     marker->transform()->SetLocalPosition({static_cast<float>(i), 0, 0});
   }
   auto* shifter = selector->AddComponent<GearShifter>();
+  engine.RunFrames(1);  // the selector starts before there is a vehicle: its first switch finds it
+  TolvaCarControllerV2* car = Spawn("Truck");
   auto* hud = GameObject::Create("Hud")->AddComponent<Huds>();
   hud->shiftText = GameObject::Create("Gear")->AddComponent<Text>();
   engine.RunFrames(1);
