@@ -23,9 +23,9 @@ void Telemetry::EndFrame() {
   double now = Time::time();
   if (now + 1e-6 < next_) return;
   next_ += interval_;
-  GameObject* player = GameObject::FindWithTag("Player");
-  auto* car = player ? player->GetComponent<TolvaCarControllerV2>() : nullptr;
+  TolvaCarControllerV2* car = TolvaCarControllerV2::OfPlayer();
   if (!car) return;
+  GameObject* player = car->gameObject();
   const char* mode = car->reversing ? "Reverse" : car->rwd ? "High" : "Normal";
   Vector3 up = player->transform()->up(), p = player->transform()->position();
   std::fprintf(file_, "%.2f %s %.2f %d %.0f %s %.3f %.3f %.3f %.2f %.2f %.2f\n", now, player->name.c_str(),

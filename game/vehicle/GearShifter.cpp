@@ -5,21 +5,14 @@
 
 using namespace engine;
 
-namespace {
-TolvaCarControllerV2* PlayerCar() {
-  GameObject* player = GameObject::FindWithTag("Player");
-  return player ? player->GetComponent<TolvaCarControllerV2>() : nullptr;
-}
-}  // namespace
-
 void GearShifter::Start() {
-  myCar = PlayerCar();
+  myCar = TolvaCarControllerV2::OfPlayer();
   if (!myCar) Log::Error("GearShifter: no vehicle controller on the object tagged \"Player\"");
 }
 
 TolvaCarControllerV2* GearShifter::Car() {
   // A selector that started before the level set-up chose the vehicle finds it on its first switch.
-  if (!myCar) myCar = PlayerCar();
+  if (!myCar) myCar = TolvaCarControllerV2::OfPlayer();
   return myCar.get();
 }
 

@@ -7,14 +7,7 @@
 
 using namespace engine;
 
-namespace {
-TolvaCarControllerV2* PlayerCar() {
-  GameObject* player = GameObject::FindWithTag("Player");
-  return player ? player->GetComponent<TolvaCarControllerV2>() : nullptr;
-}
-}  // namespace
-
-void Huds::Start() { myCar = PlayerCar(); }
+void Huds::Start() { myCar = TolvaCarControllerV2::OfPlayer(); }
 
 void Huds::Update() {
   TolvaCarControllerV2* car = myCar.get();
@@ -26,7 +19,7 @@ void Huds::Update() {
 }
 
 void Ibreler::Start() {
-  myCar = PlayerCar();
+  myCar = TolvaCarControllerV2::OfPlayer();
   if (!RPM && !Speed) Log::Error("Ibreyi seçmedin");
 }
 

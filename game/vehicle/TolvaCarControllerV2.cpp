@@ -338,6 +338,11 @@ void TolvaCarControllerV2::Braking() {
   SetStopLights(false);
 }
 
+TolvaCarControllerV2* TolvaCarControllerV2::OfPlayer() {
+  GameObject* player = GameObject::FindWithTag("Player");
+  return player ? player->GetComponent<TolvaCarControllerV2>() : nullptr;
+}
+
 TolvaCarControllerV2::DiffRatios TolvaCarControllerV2::DifferentialRatios(float leftRpm, float rightRpm) {
   float r = std::fabs(rightRpm), l = std::fabs(leftRpm);
   float difference = Mathf::Clamp(r - l, -50.0f, 50.0f);

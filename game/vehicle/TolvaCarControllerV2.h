@@ -186,6 +186,8 @@ class TolvaCarControllerV2 : public engine::Component {
     float left, right, difference;
   };
   static DiffRatios DifferentialRatios(float leftRpm, float rightRpm);
+  // The controller of the active vehicle (the object tagged "Player"), if any.
+  static TolvaCarControllerV2* OfPlayer();
   void AntiRollBars();
   void EngineStep();
   engine::Rigidbody* body() const { return rigid.get(); }
