@@ -6,17 +6,11 @@
 #include "game/flow/GameKeys.h"
 #include "game/flow/PauseResumeMenu.h"
 #include "game/flow/SelectStateAndCar.h"
+#include "tests/flow/ShowCounter.h"
 
 using namespace engine;
 
 namespace {
-
-class ShowCounter : public Component {
- public:
-  int shows = 0;
-  void Show() { ++shows; }
-  static void Describe(TypeBuilder<ShowCounter>& t) { t.Message("Show", &ShowCounter::Show); }
-};
 
 GameObject* Child(GameObject* parent, const std::string& name) {
   GameObject* o = GameObject::Create(name);

@@ -13,17 +13,11 @@
 #include "engine/ui/Text.h"
 #include "game/flow/GameKeys.h"
 #include "game/flow/MainMenuEngine.h"
+#include "tests/flow/ShowCounter.h"
 
 using namespace engine;
 
 namespace {
-
-class ShowCounter : public Component {
- public:
-  int shows = 0;
-  void Show() { ++shows; }
-  static void Describe(TypeBuilder<ShowCounter>& t) { t.Message("Show", &ShowCounter::Show); }
-};
 
 GameObject* Child(GameObject* parent, const std::string& name, bool active = true) {
   GameObject* o = GameObject::Create(name);
