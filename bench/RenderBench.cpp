@@ -35,6 +35,17 @@ bool Context(benchmark::State& state) {
   return context != nullptr;
 }
 
+// Times whole frames, each finished on the GPU, and reports what the last one drew.
+void TimeFrames(benchmark::State& state, Engine& engine, Renderer& renderer) {
+  for (auto _ : state) {
+    engine.Frame(1.0 / 60);
+    glFinish();
+  }
+  state.counters["draw_calls"] = renderer.stats().drawCalls;
+  state.counters["objects_drawn"] = renderer.stats().objects;
+  state.counters["culled"] = renderer.stats().culled;
+}
+
 GameObject* Shape(PrimitiveType type, Vector3 position, Vector3 scale, Color color,
                   ShaderKind shader = ShaderKind::Standard) {
   GameObject* o = GameObject::Create("Shape");
@@ -87,13 +98,7 @@ void BM_LevelFrame(benchmark::State& state) {
       if (i % 3 == 0) e->AddComponent<Text>()->text = "SPEED 42";
     }
     engine.Frame(1.0 / 60);  // uploads and font atlases
-    for (auto _ : state) {
-      engine.Frame(1.0 / 60);
-      glFinish();
-    }
-    state.counters["draw_calls"] = renderer.stats().drawCalls;
-    state.counters["objects_drawn"] = renderer.stats().objects;
-    state.counters["culled"] = renderer.stats().culled;
+    TimeFrames(state, engine, renderer);
     engine.RemoveSystem(&renderer);
   }
 }
@@ -184,13 +189,7 @@ void BM_RiverLevelFrame(benchmark::State& state) {
     cam->transform()->SetRotation(Quaternion::Euler(12, 20, 0));
 
     engine.Frame(1.0 / 60);  // uploads, font atlases, the terrain's meshes and details
-    for (auto _ : state) {
-      engine.Frame(1.0 / 60);
-      glFinish();
-    }
-    state.counters["draw_calls"] = renderer.stats().drawCalls;
-    state.counters["objects_drawn"] = renderer.stats().objects;
-    state.counters["culled"] = renderer.stats().culled;
+    TimeFrames(state, engine, renderer);
     if (const char* shot = std::getenv("RENDER_BENCH_SCREENSHOT"); shot && *shot) {
       std::string path = shot;
       path.insert(path.rfind('.') == std::string::npos ? path.size() : path.rfind('.'),
