@@ -14,6 +14,7 @@
 
 #include "app/Options.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioRegistration.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
@@ -25,14 +26,18 @@
 #include "engine/input/Replay.h"
 #include "engine/input/ScriptSource.h"
 #include "engine/input/SdlInputSource.h"
+#include "engine/physics/PhysicsRegistration.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/StringTable.h"
 #include "engine/render/Gpu.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderRegistration.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "engine/scene/FileScenes.h"
 #include "engine/ui/PointerInput.h"
+#include "engine/ui/UiRegistration.h"
+#include "game/GameRegistration.h"
 #include "game/level/Telemetry.h"
 
 using namespace engine;
@@ -58,9 +63,18 @@ std::filesystem::path ContentRoot() {
   return GAME_CONTENT_DIR;
 }
 
+void RegisterTypes() {
+  RegisterAudioTypes();
+  RegisterPhysicsTypes();
+  RegisterRenderTypes();
+  RegisterUiTypes();
+  RegisterGameTypes();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  RegisterTypes();
   CommandLine parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "play: %s\n%s", parsed.error.c_str(), UsageText());

@@ -63,9 +63,6 @@ void AudioLowPassFilter::Process(float* stereo, int frames, int rate) {
     }
 }
 
-REGISTER_COMPONENT(AudioListener);
-REGISTER_COMPONENT(AudioLowPassFilter);
-
 // ---- source --------------------------------------------------------------------------------
 
 void AudioSource::Describe(TypeBuilder<AudioSource>& t) {
@@ -130,7 +127,5 @@ float AudioSource::time() const { return clip ? static_cast<float>(position_ / c
 void AudioSource::SetTime(float seconds) {
   if (clip) position_ = Mathf::Clamp(seconds, 0.0f, clip->length()) * static_cast<double>(clip->frequency());
 }
-
-REGISTER_COMPONENT(AudioSource);
 
 }  // namespace engine

@@ -434,11 +434,12 @@ inline uint64_t ComponentsGeneration() { return detail::componentsGeneration; }
 inline void ComponentsChanged() { ++detail::componentsGeneration; }
 std::vector<const ComponentType*> AllComponentTypes();
 
+// Makes T known by name (scene files, AddComponent by name, the scene checker). Each library
+// registers its own types from one explicit call at start-up, so nothing depends on the order of
+// static initialisers or on every object file being linked; registering twice is harmless.
 template <typename T>
-struct ComponentRegistrar {
-  ComponentRegistrar() { detail::RegisterType(const_cast<ComponentType*>(&TypeOf<T>())); }
-};
-
-#define REGISTER_COMPONENT(T) static const ::engine::ComponentRegistrar<T> registrar_##T
+void RegisterComponent() {
+  detail::RegisterType(const_cast<ComponentType*>(&TypeOf<T>()));
+}
 
 }  // namespace engine

@@ -182,10 +182,4 @@ Vector3 TerrainCollider::ShapeOffset(Vector3 scale) const {
 
 void TerrainCollider::Describe(TypeBuilder<TerrainCollider>& t) { DescribeBase(t.type()); }
 
-REGISTER_COMPONENT(BoxCollider);
-REGISTER_COMPONENT(SphereCollider);
-REGISTER_COMPONENT(CapsuleCollider);
-REGISTER_COMPONENT(MeshCollider);
-REGISTER_COMPONENT(TerrainCollider);
-
 }  // namespace engine

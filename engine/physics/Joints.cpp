@@ -183,8 +183,4 @@ void ConfigurableJoint::Describe(TypeBuilder<ConfigurableJoint>& t) {
       .Field("positionDamper", &ConfigurableJoint::positionDamper);
 }
 
-REGISTER_COMPONENT(HingeJoint);
-REGISTER_COMPONENT(FixedJoint);
-REGISTER_COMPONENT(ConfigurableJoint);
-
 }  // namespace engine

@@ -156,6 +156,4 @@ void Rigidbody::Describe(TypeBuilder<Rigidbody>& t) {
       .Field("sleepThreshold", &Rigidbody::sleepThreshold);
 }
 
-REGISTER_COMPONENT(Rigidbody);
-
 }  // namespace engine

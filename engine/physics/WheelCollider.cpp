@@ -561,6 +561,4 @@ void WheelCollider::Describe(TypeBuilder<WheelCollider>& t) {
   }
 }
 
-REGISTER_COMPONENT(WheelCollider);
-
 }  // namespace engine

@@ -5,9 +5,6 @@
 
 namespace engine {
 
-REGISTER_COMPONENT(SmoothFollow);
-REGISTER_COMPONENT(MouseOrbit);
-
 void SmoothFollow::LateUpdate() {
   if (!target) return;
   float dt = Time::deltaTime();

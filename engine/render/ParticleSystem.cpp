@@ -7,9 +7,6 @@
 
 namespace engine {
 
-REGISTER_COMPONENT(ParticleSystem);
-REGISTER_COMPONENT(LineRenderer);
-
 void ParticleSystem::Describe(TypeBuilder<ParticleSystem>& t) {
   t.Field("playOnAwake", &ParticleSystem::playOnAwake)
       .Field("loop", &ParticleSystem::loop)

@@ -7,12 +7,6 @@
 
 namespace engine {
 
-REGISTER_COMPONENT(Camera);
-REGISTER_COMPONENT(Light);
-REGISTER_COMPONENT(SceneLighting);
-REGISTER_COMPONENT(MeshFilter);
-REGISTER_COMPONENT(MeshRenderer);
-
 Camera* Camera::main() {
   for (Camera* c : Registry<Camera>::items())
     if (c->gameObject()->CompareTag("MainCamera")) return c;

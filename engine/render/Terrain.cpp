@@ -10,8 +10,6 @@
 
 namespace engine {
 
-REGISTER_COMPONENT(Terrain);
-
 namespace {
 constexpr int kChunkCells = 64;  // cells per chunk side: few draw calls, still culled by the frustum
 

@@ -5,8 +5,6 @@
 
 namespace engine {
 
-REGISTER_COMPONENT(Water);
-
 Water::Water() = default;
 Water::~Water() = default;
 

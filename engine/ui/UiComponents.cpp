@@ -13,17 +13,6 @@
 #include "engine/ui/UiElements.h"
 
 namespace engine {
-REGISTER_COMPONENT(CanvasScaler);
-REGISTER_COMPONENT(Text);
-REGISTER_COMPONENT(Shadow);
-REGISTER_COMPONENT(Canvas);
-REGISTER_COMPONENT(RectTransform);
-REGISTER_COMPONENT(Image);
-REGISTER_COMPONENT(RawImage);
-REGISTER_COMPONENT(Button);
-REGISTER_COMPONENT(EventTrigger);
-REGISTER_COMPONENT(Slider);
-REGISTER_COMPONENT(ScrollRect);
 
 float Canvas::scaleFactor() const {
   const CanvasScaler* s = GetComponent<CanvasScaler>();

@@ -4,8 +4,6 @@
 
 using namespace engine;
 
-REGISTER_COMPONENT(ActionCamChanger);
-
 void ActionCamChanger::OnTriggerEnter(Collider* other) {
   GameObject* pivot = GameObject::FindWithTag("CamObject");
   myObject = pivot ? pivot->GetComponent<CamObject>() : nullptr;

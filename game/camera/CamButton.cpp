@@ -7,8 +7,6 @@
 
 using namespace engine;
 
-REGISTER_COMPONENT(CamButton);
-
 void CamButton::Start() {
   GameObject* cam = GameObject::FindWithTag("MainCamera");
   myCam = cam ? cam->GetComponent<Kamera>() : nullptr;

@@ -2,8 +2,6 @@
 
 using namespace engine;
 
-REGISTER_COMPONENT(CamObject);
-
 void CamObject::Start() {
   myPos = transform()->localPosition();
   myRot = transform()->localEulerAngles();

@@ -2,11 +2,9 @@
 
 #include "engine/audio/AudioListener.h"
 #include "engine/render/Camera.h"
-#include "game/flow/GameKeys.h"
+#include "game/common/GameKeys.h"
 
 using namespace engine;
-
-REGISTER_COMPONENT(CamUnderWater);
 
 namespace {
 void ShowFirstChild(Transform* t, bool show) {

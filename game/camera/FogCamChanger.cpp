@@ -5,8 +5,6 @@
 
 using namespace engine;
 
-REGISTER_COMPONENT(FogCamChanger);
-
 void FogCamChanger::OnTriggerEnter(Collider* other) {
   if (other && other->gameObject()->CompareTag("Player")) Go = true;
 }

@@ -2,8 +2,6 @@
 
 using namespace engine;
 
-REGISTER_COMPONENT(InnerCamP);
-
 void InnerCamP::Update() {
   yrot = Mathf::Lerp(yrot, Roty, Time::deltaTime() * 2);
   if (Roty > 90) Roty = 89;

@@ -10,8 +10,6 @@
 
 using namespace engine;
 
-REGISTER_COMPONENT(Kamera);
-
 namespace {
 bool Gone(Transform* t) { return !t || !t->gameObject()->activeInHierarchy(); }
 }  // namespace

@@ -7,8 +7,6 @@
 
 using namespace engine;
 
-REGISTER_COMPONENT(MatChanger);
-
 void MatChanger::Awake() {
   gameObject()->layer = LayerMask::kIgnoreRaycast;
   if (auto* renderer = GetComponent<MeshRenderer>()) {

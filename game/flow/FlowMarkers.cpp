@@ -4,7 +4,4 @@
 
 using namespace engine;
 
-REGISTER_COMPONENT(CanvasBoyut);
-REGISTER_COMPONENT(ReklamInterstitial);
-
 void ReklamInterstitial::Show() { SceneManager::LoadScene(SceneManager::current().buildList().loading); }

@@ -5,8 +5,6 @@
 
 using namespace engine;
 
-REGISTER_COMPONENT(FpsShow);
-
 std::string FormatOneDecimal(float value) {
   // Halves round away from zero, as the display format does (0.25 shows as .3).
   double rounded = std::round(static_cast<double>(value) * 10.0) / 10.0;

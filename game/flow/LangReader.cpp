@@ -6,8 +6,6 @@
 
 using namespace engine;
 
-REGISTER_COMPONENT(LangReader);
-
 void LangReader::LangThis(const std::string& key) {
   std::string language = Application::systemLanguage();
   Log::Info(language);

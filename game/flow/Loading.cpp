@@ -4,12 +4,10 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "game/common/GameKeys.h"
 #include "game/flow/CanvasScale.h"
-#include "game/flow/GameKeys.h"
 
 using namespace engine;
-
-REGISTER_COMPONENT(Loading);
 
 void Loading::Start() {
   StartCoroutine(loadNow());

@@ -10,11 +10,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/flow/GameKeys.h"
+#include "game/common/GameKeys.h"
 
 using namespace engine;
-
-REGISTER_COMPONENT(MainMenuEngine);
 
 namespace {
 

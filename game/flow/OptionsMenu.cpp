@@ -2,13 +2,10 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/QualitySettings.h"
+#include "game/common/GameKeys.h"
 #include "game/flow/FpsShow.h"
-#include "game/flow/GameKeys.h"
 
 using namespace engine;
-
-REGISTER_COMPONENT(OptionsMenu);
-REGISTER_COMPONENT(OptionsToggle);
 
 bool ToggleOptionsPanel() {
   GameObject* options = GameObject::Find("OptionsMenu");

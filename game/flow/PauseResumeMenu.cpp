@@ -3,14 +3,12 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
+#include "game/common/GameKeys.h"
 #include "game/flow/CanvasScale.h"
-#include "game/flow/GameKeys.h"
 #include "game/flow/OptionsMenu.h"
 #include "game/flow/SelectStateAndCar.h"
 
 using namespace engine;
-
-REGISTER_COMPONENT(PauseResumeMenu);
 
 namespace {
 void SendShow() {

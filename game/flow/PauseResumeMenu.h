@@ -1,16 +1,15 @@
 #pragma once
 #include "engine/core/Engine.h"
 #include "engine/ui/CanvasScaler.h"
+#include "game/common/LevelEnd.h"
 
 // The in-level menu and the end of a level: other components set GameFinished or GameFailed (often with
-// pause); this pauses with an eased slow-down, records progress and shows the finish or fail panel.
-class PauseResumeMenu : public engine::Component {
+// pause) through level_end; this pauses with an eased slow-down, records progress and shows the finish
+// or fail panel.
+class PauseResumeMenu : public LevelEndFlags {
  public:
-  bool pause = false;
   engine::Ref<engine::Transform> InGame;
   engine::Ref<engine::Transform> PauseMenu;
-  bool GameFinished = false;
-  bool GameFailed = false;
   float TimeScaler = 0;
   engine::Ref<engine::Transform> Elementals;
   engine::Ref<engine::CanvasScaler> myScale;

@@ -3,11 +3,9 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/QualitySettings.h"
-#include "game/flow/GameKeys.h"
+#include "game/common/GameKeys.h"
 
 using namespace engine;
-
-REGISTER_COMPONENT(Quality);
 
 int Quality::DeviceClass(float memoryMB, int processors) {
   if (memoryMB > 4000) return 3;

@@ -1,11 +1,8 @@
 #include "game/flow/SceneryQuality.h"
 
-#include "game/flow/GameKeys.h"
+#include "game/common/GameKeys.h"
 
 using namespace engine;
-
-REGISTER_COMPONENT(TerrainQuality);
-REGISTER_COMPONENT(WaterQuality);
 
 void TerrainQuality::Start() {
   myTerr = GetComponent<Terrain>();

@@ -2,12 +2,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/QualitySettings.h"
-#include "game/flow/GameKeys.h"
+#include "game/common/GameKeys.h"
 
 using namespace engine;
-
-REGISTER_COMPONENT(SelectStateAndCar);
-REGISTER_COMPONENT(CityActivator);
 
 void SelectStateAndCar::Start() {
   QualitySettings::SetQualityLevel(keys::Quality.Get());

@@ -2,11 +2,9 @@
 
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Application.h"
-#include "game/flow/GameKeys.h"
+#include "game/common/GameKeys.h"
 
 using namespace engine;
-
-REGISTER_COMPONENT(Splash);
 
 void Splash::Start() {
   Application::targetFrameRate = 60;

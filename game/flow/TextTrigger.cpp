@@ -4,8 +4,6 @@
 
 using namespace engine;
 
-REGISTER_COMPONENT(TextTrigger);
-
 void TextTrigger::OnTriggerEnter(Collider* other) {
   if (once || !other || !other->gameObject()->CompareTag("Player")) return;
   if (GameObject* info = GameObject::Find("InfoText")) info->SendMessage("LangThis", s);

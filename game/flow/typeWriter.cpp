@@ -4,9 +4,6 @@
 
 using namespace engine;
 
-REGISTER_COMPONENT(typeWriter);
-REGISTER_COMPONENT(typeText);
-
 namespace {
 
 constexpr float kHold = 5.0f;

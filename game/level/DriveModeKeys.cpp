@@ -11,5 +11,3 @@ void DriveModeKeys::Update() {
                                                              : nullptr;
   if (GameObject* target = shifter.get(); message && target) target->SendMessage(message);
 }
-
-REGISTER_COMPONENT(DriveModeKeys);

@@ -1,3 +1,1 @@
 #include "game/vehicle/ATVDireksiyon.h"
-
-REGISTER_COMPONENT(ATVDireksiyon);

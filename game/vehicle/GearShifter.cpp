@@ -72,6 +72,3 @@ Routine StartWH::SwitchLater() {
   co_await WaitForSeconds(1.0f);
   if (GearShifter* g = mygear.get()) g->gameObject()->SendMessage("High");
 }
-
-REGISTER_COMPONENT(GearShifter);
-REGISTER_COMPONENT(StartWH);

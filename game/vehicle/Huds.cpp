@@ -31,6 +31,3 @@ void Ibreler::Update() {
     myVal = Mathf::Lerp(myVal, car->EngineRPM / car->maxEngineRPM, Time::deltaTime() * 3);
   if (Speed) myVal = car->maxRec > 0 ? car->speed / car->maxRec : 0.0f;
 }
-
-REGISTER_COMPONENT(Huds);
-REGISTER_COMPONENT(Ibreler);

@@ -13,5 +13,3 @@ void Kutu::Update() {
   body->AddForce(Vector3::right() * Input::GetAxis("Horizontal") * Kuvvet * dt);
   if (Input::GetKeyDown(KeyCode::X)) body->AddForce(Vector3::up() * Kuvvet * 10 * dt);
 }
-
-REGISTER_COMPONENT(Kutu);

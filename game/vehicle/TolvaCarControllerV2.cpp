@@ -6,8 +6,8 @@
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
 #include "engine/ui/RectTransform.h"
-#include "game/flow/GameKeys.h"
-#include "game/flow/PauseResumeMenu.h"
+#include "game/common/GameKeys.h"
+#include "game/common/LevelEnd.h"
 
 using namespace engine;
 
@@ -241,13 +241,7 @@ void TolvaCarControllerV2::OverturnCheck() {
     if (angle <= 60 || angle >= 300) return;
     resetTime += Time::deltaTime();
     if (resetTime <= 4) return;
-    GameObject* canvas = GameObject::Find("GameCanvas");
-    PauseResumeMenu* menu = canvas ? canvas->GetComponent<PauseResumeMenu>() : nullptr;
-    if (!menu) {
-      Log::Error("TolvaCarControllerV2: no PauseResumeMenu on \"GameCanvas\"");
-      return;
-    }
-    menu->GameFailed = true;
+    level_end::Fail("TolvaCarControllerV2");
   };
   tipped(e.z);
   tipped(e.x);
@@ -685,5 +679,3 @@ void TolvaCarControllerV2::Describe(TypeBuilder<TolvaCarControllerV2>& t) {
     t.LooksUpObject(name);
   t.LooksUpTag("CamObject").LooksUpTag("CamInObject");
 }
-
-REGISTER_COMPONENT(TolvaCarControllerV2);

@@ -1,3 +1,1 @@
 #include "game/vehicle/TolvaDashboardInputs.h"
-
-REGISTER_COMPONENT(TolvaDashboardInputs);

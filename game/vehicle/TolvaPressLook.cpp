@@ -23,5 +23,3 @@ void TolvaPressLook::LateUpdate() {
     image_->color = Color(color_.r * k, color_.g * k, color_.b * k, color_.a);
   }
 }
-
-REGISTER_COMPONENT(TolvaPressLook);

@@ -13,6 +13,3 @@ float Ramp(float input, bool pressing, float sensitivity) {
 
 void TolvaUIController::Update() { input = Ramp(input, pressing, sensitivity); }
 void TolvaWidgetController::Update() { input = Ramp(input, pressing, sensitivity); }
-
-REGISTER_COMPONENT(TolvaUIController);
-REGISTER_COMPONENT(TolvaWidgetController);

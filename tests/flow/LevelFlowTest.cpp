@@ -3,7 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/QualitySettings.h"
 #include "engine/core/Store.h"
-#include "game/flow/GameKeys.h"
+#include "game/common/GameKeys.h"
 #include "game/flow/PauseResumeMenu.h"
 #include "game/flow/SelectStateAndCar.h"
 #include "tests/flow/ShowCounter.h"

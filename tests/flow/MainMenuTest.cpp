@@ -11,7 +11,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/flow/GameKeys.h"
+#include "game/common/GameKeys.h"
 #include "game/flow/MainMenuEngine.h"
 #include "tests/flow/ShowCounter.h"
 

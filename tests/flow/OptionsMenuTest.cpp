@@ -5,7 +5,7 @@
 #include "engine/core/QualitySettings.h"
 #include "engine/core/Store.h"
 #include "engine/ui/Button.h"
-#include "game/flow/GameKeys.h"
+#include "game/common/GameKeys.h"
 #include "game/flow/OptionsMenu.h"
 #include "game/flow/SceneryQuality.h"
 

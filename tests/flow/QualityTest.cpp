@@ -3,7 +3,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/QualitySettings.h"
 #include "engine/core/Store.h"
-#include "game/flow/GameKeys.h"
+#include "game/common/GameKeys.h"
 #include "game/flow/Quality.h"
 
 using namespace engine;

@@ -15,7 +15,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/FileScenes.h"
-#include "game/flow/GameKeys.h"
+#include "game/common/GameKeys.h"
 #include "game/level/Telemetry.h"
 #include "game/vehicle/TolvaCarControllerV2.h"
 

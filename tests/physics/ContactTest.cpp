@@ -3,7 +3,6 @@
 using namespace engine;
 
 namespace {
-REGISTER_COMPONENT(ContactLog);
 
 struct Zone {
   GameObject* object;

@@ -26,7 +26,6 @@ class Receiver : public Component {
     t.Message("Add", &Receiver::Add).Message("Ping", &Receiver::Ping);
   }
 };
-REGISTER_COMPONENT(Receiver);
 
 class Ui : public GlTest {
  protected:

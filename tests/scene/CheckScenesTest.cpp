@@ -17,7 +17,6 @@ class NeedsCanvas : public Component {
     t.LooksUpObject("GameCanvas").LooksUpTag("MainCamera").LooksUpChild(1);
   }
 };
-REGISTER_COMPONENT(NeedsCanvas);
 
 void Write(const std::filesystem::path& p, const std::string& text) {
   std::filesystem::create_directories(p.parent_path());
@@ -25,6 +24,7 @@ void Write(const std::filesystem::path& p, const std::string& text) {
 }
 
 TEST(CheckScenes, ReportsWhatAComponentLooksUpAndTheSceneLacks) {
+  RegisterComponent<NeedsCanvas>();
   auto root = std::filesystem::temp_directory_path() / ("check-" + std::to_string(::getpid()));
   Write(root / "scenes/Good.scene.json",
         R"({"objects": [{"name": "GameCanvas", "tag": "MainCamera", "components": [{"type": "NeedsCanvas"}],

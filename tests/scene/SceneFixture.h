@@ -87,6 +87,11 @@ class SceneFiles : public ::testing::Test {
     std::filesystem::create_directories(root / "scenes");
     std::filesystem::create_directories(root / "templates");
     Life::journal().clear();
+    engine::RegisterComponent<Target>();
+    engine::RegisterComponent<SpecialTarget>();
+    engine::RegisterComponent<Other>();
+    engine::RegisterComponent<Kinds>();
+    engine::RegisterComponent<Life>();
   }
   ~SceneFiles() override {
     engine::ClearTemplateCache();

@@ -1,7 +1,7 @@
 // The controller's steps on a vehicle at rest: torque per drive mode and wheel count, cut-offs at
 // their thresholds, brake torques, messages and the drive-mode switch.
 #include "engine/core/Store.h"
-#include "game/flow/GameKeys.h"
+#include "game/common/GameKeys.h"
 #include "game/vehicle/GearShifter.h"
 #include "game/vehicle/Huds.h"
 #include "tests/vehicle/VehicleFixture.h"

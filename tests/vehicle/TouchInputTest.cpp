@@ -7,7 +7,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Store.h"
 #include "engine/ui/RectTransform.h"
-#include "game/flow/GameKeys.h"
+#include "game/common/GameKeys.h"
 #include "tests/vehicle/VehicleFixture.h"
 
 using namespace engine;

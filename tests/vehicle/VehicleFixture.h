@@ -11,7 +11,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/SceneBuilder.h"
-#include "game/flow/GameKeys.h"
+#include "game/common/GameKeys.h"
 #include "game/flow/PauseResumeMenu.h"
 #include "game/vehicle/TolvaCarControllerV2.h"
 

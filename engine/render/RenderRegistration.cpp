@@ -1,0 +1,26 @@
+#include "engine/render/RenderRegistration.h"
+
+#include "engine/render/Camera.h"
+#include "engine/render/CameraBehaviours.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Terrain.h"
+#include "engine/render/Water.h"
+
+namespace engine {
+
+void RegisterRenderTypes() {
+  RegisterComponent<Camera>();
+  RegisterComponent<Light>();
+  RegisterComponent<SceneLighting>();
+  RegisterComponent<MeshFilter>();
+  RegisterComponent<MeshRenderer>();
+  RegisterComponent<Water>();
+  RegisterComponent<Terrain>();
+  RegisterComponent<SmoothFollow>();
+  RegisterComponent<MouseOrbit>();
+  RegisterComponent<ParticleSystem>();
+  RegisterComponent<LineRenderer>();
+}
+
+}  // namespace engine

@@ -1,0 +1,26 @@
+#include "engine/ui/UiRegistration.h"
+
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+namespace engine {
+
+void RegisterUiTypes() {
+  RegisterComponent<CanvasScaler>();
+  RegisterComponent<Text>();
+  RegisterComponent<Shadow>();
+  RegisterComponent<Canvas>();
+  RegisterComponent<RectTransform>();
+  RegisterComponent<Image>();
+  RegisterComponent<RawImage>();
+  RegisterComponent<Button>();
+  RegisterComponent<EventTrigger>();
+  RegisterComponent<Slider>();
+  RegisterComponent<ScrollRect>();
+}
+
+}  // namespace engine
