@@ -3,17 +3,20 @@
 
 #include <cstdlib>
 
+#include "engine/audio/AudioRegistration.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/core/Store.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsRegistration.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/StringTable.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Gpu.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Quality.h"
+#include "engine/render/RenderRegistration.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Terrain.h"
 #include "engine/render/Water.h"
@@ -21,6 +24,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiRegistration.h"
+#include "game/GameRegistration.h"
 
 using namespace engine;
 
@@ -110,6 +115,12 @@ BENCHMARK(BM_LevelFrame)->Arg(3)->Arg(0)->Unit(benchmark::kMillisecond)->UseReal
 // on the quality level given. With RENDER_BENCH_SCREENSHOT=path.png the last frame is written there.
 void BM_RiverLevelFrame(benchmark::State& state) {
   if (!Context(state)) return;
+  // The level's templates name engine and game components.
+  RegisterAudioTypes();
+  RegisterPhysicsTypes();
+  RegisterRenderTypes();
+  RegisterUiTypes();
+  RegisterGameTypes();
   const std::string content = GAME_CONTENT_DIR;
   ContentRootPath() = content;
   StringTable::SetResourcePath(content + "/lang.xml");

@@ -8,6 +8,7 @@
 
 #include "engine/core/SceneManager.h"
 #include "engine/scene/FileScenes.h"
+#include "engine/ui/UiRegistration.h"
 
 using namespace engine;
 
@@ -34,6 +35,7 @@ std::filesystem::path WriteScene(int groups) {
 
 // Loads the scene in the background at real pace and reports the longest frame of the load.
 void BM_BackgroundLoad_LongestFrame(benchmark::State& state) {
+  RegisterUiTypes();
   const int groups = static_cast<int>(state.range(0));
   std::filesystem::path content = WriteScene(groups);
   double longestMs = 0, totalMs = 0;
