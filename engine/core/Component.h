@@ -6,6 +6,7 @@
 #include <string>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -194,6 +195,7 @@ bool Accepts(const ComponentType& t) {
 template <typename T>
 class TypeBuilder {
  public:
+  using Owner = T;
   explicit TypeBuilder(ComponentType& type) : type_(type) {}
 
   template <typename C>
@@ -307,6 +309,41 @@ class TypeBuilder {
   }
   ComponentType& type_;
 };
+
+// Fields registered under their member's own name, so a name cannot drift from its field:
+//   ENGINE_FIELDS(t, radius, target)                 t.Field("radius", &T::radius).Field("target",
+//   &T::target) ENGINE_STRUCT_FIELDS(t, spring, damper, target)  "spring.damper", "spring.target"
+//   ENGINE_ENUM(t, mode, {{"Clear", Mode::Clear}})   t.Enum("mode", &T::mode, {...})
+// Each is an expression on the builder, so registrations chain on: ENGINE_FIELDS(t, a).Message(...).
+#define ENGINE_FIELDS(builder, ...) (builder) ENGINE_FOR_EACH(ENGINE_DOT_FIELD_, builder, __VA_ARGS__)
+#define ENGINE_STRUCT_FIELDS(builder, outer, ...) \
+  (builder) ENGINE_FOR_EACH(ENGINE_DOT_STRUCT_FIELD_, (builder, outer), __VA_ARGS__)
+#define ENGINE_ENUM(builder, member, ...) \
+  (builder).Enum(#member, &std::remove_reference_t<decltype(builder)>::Owner::member, __VA_ARGS__)
+
+#define ENGINE_DOT_FIELD_(builder, member) \
+  .Field(#member, &std::remove_reference_t<decltype(builder)>::Owner::member)
+#define ENGINE_DOT_STRUCT_FIELD_(pair, member) ENGINE_DOT_STRUCT_FIELD2_(ENGINE_UNPAREN_ pair, member)
+#define ENGINE_DOT_STRUCT_FIELD2_(...) ENGINE_DOT_STRUCT_FIELD3_(__VA_ARGS__)
+#define ENGINE_DOT_STRUCT_FIELD3_(builder, outer, member)                                         \
+  .Field(#outer "." #member, &std::remove_reference_t<decltype(builder)>::Owner::outer,           \
+         &std::remove_cvref_t<                                                                    \
+             decltype(std::declval<typename std::remove_reference_t<decltype(builder)>::Owner&>() \
+                          .outer)>::member)
+#define ENGINE_UNPAREN_(...) __VA_ARGS__
+
+// ENGINE_FOR_EACH(m, x, a, b, c) expands to m(x, a) m(x, b) m(x, c), for up to 256 items.
+#define ENGINE_PARENS_ ()
+#define ENGINE_EXPAND_(...) ENGINE_EXPAND4_(ENGINE_EXPAND4_(ENGINE_EXPAND4_(ENGINE_EXPAND4_(__VA_ARGS__))))
+#define ENGINE_EXPAND4_(...) ENGINE_EXPAND3_(ENGINE_EXPAND3_(ENGINE_EXPAND3_(ENGINE_EXPAND3_(__VA_ARGS__))))
+#define ENGINE_EXPAND3_(...) ENGINE_EXPAND2_(ENGINE_EXPAND2_(ENGINE_EXPAND2_(ENGINE_EXPAND2_(__VA_ARGS__))))
+#define ENGINE_EXPAND2_(...) ENGINE_EXPAND1_(ENGINE_EXPAND1_(ENGINE_EXPAND1_(ENGINE_EXPAND1_(__VA_ARGS__))))
+#define ENGINE_EXPAND1_(...) __VA_ARGS__
+#define ENGINE_FOR_EACH(macro, x, ...) \
+  __VA_OPT__(ENGINE_EXPAND_(ENGINE_FOR_EACH_STEP_(macro, x, __VA_ARGS__)))
+#define ENGINE_FOR_EACH_STEP_(macro, x, first, ...) \
+  macro(x, first) __VA_OPT__(ENGINE_FOR_EACH_AGAIN_ ENGINE_PARENS_(macro, x, __VA_ARGS__))
+#define ENGINE_FOR_EACH_AGAIN_() ENGINE_FOR_EACH_STEP_
 
 // A behaviour attached to an object. The engine calls the overridden lifecycle operations:
 // Awake once when its object is first active, OnEnable/OnDisable on every change, Start once before

@@ -18,13 +18,7 @@ class ActionCamChanger : public engine::Component {
   void OnTriggerExit(engine::Collider* other) override;
 
   static void Describe(engine::TypeBuilder<ActionCamChanger>& t) {
-    t.Field("Poses", &ActionCamChanger::Poses)
-        .Field("Rots", &ActionCamChanger::Rots)
-        .Field("PosT", &ActionCamChanger::PosT)
-        .Field("RotT", &ActionCamChanger::RotT)
-        .Field("myObject", &ActionCamChanger::myObject)
-        .Field("InOnce", &ActionCamChanger::InOnce)
-        .Field("OutOnce", &ActionCamChanger::OutOnce);
+    ENGINE_FIELDS(t, Poses, Rots, PosT, RotT, myObject, InOnce, OutOnce);
     t.LooksUpTag("CamObject");
   }
 };

@@ -12,7 +12,7 @@ class CamButton : public engine::Component {
   void LockCam();  // chase pivot above the vehicle or free, with a line on the information panel
 
   static void Describe(engine::TypeBuilder<CamButton>& t) {
-    t.Field("myCam", &CamButton::myCam);
+    ENGINE_FIELDS(t, myCam);
     t.Message("Press", &CamButton::Press).Message("LockCam", &CamButton::LockCam);
     // The main camera and the chase pivot come with the level's camera rig, which declares what it
     // needs; the canvas carrying these buttons also serves levels that have no rig yet.

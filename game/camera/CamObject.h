@@ -22,14 +22,7 @@ class CamObject : public engine::Component {
   void Forward();
 
   static void Describe(engine::TypeBuilder<CamObject>& t) {
-    t.Field("myPos", &CamObject::myPos)
-        .Field("myRot", &CamObject::myRot)
-        .Field("ReverseTemp", &CamObject::ReverseTemp)
-        .Field("rotx", &CamObject::rotx)
-        .Field("roty", &CamObject::roty)
-        .Field("rotz", &CamObject::rotz)
-        .Field("camLock", &CamObject::camLock)
-        .Field("Reversing", &CamObject::Reversing);
+    ENGINE_FIELDS(t, myPos, myRot, ReverseTemp, rotx, roty, rotz, camLock, Reversing);
     t.Message("GetPos", &CamObject::GetPos)
         .Message("GetRot", &CamObject::GetRot)
         .Message("Reverse", &CamObject::Reverse)

@@ -25,16 +25,8 @@ class CamUnderWater : public engine::Component {
   void AudioSet();
 
   static void Describe(engine::TypeBuilder<CamUnderWater>& t) {
-    t.Field("UnderWater", &CamUnderWater::UnderWater)
-        .Field("FogUnderWater", &CamUnderWater::FogUnderWater)
-        .Field("FogStandart", &CamUnderWater::FogStandart)
-        .Field("UnderWaterFogDist", &CamUnderWater::UnderWaterFogDist)
-        .Field("NormalFogDist", &CamUnderWater::NormalFogDist)
-        .Field("UnderCutOff", &CamUnderWater::UnderCutOff)
-        .Field("OverCutOff", &CamUnderWater::OverCutOff)
-        .Field("UnderWaterResonence", &CamUnderWater::UnderWaterResonence)
-        .Field("OverWaterResonance", &CamUnderWater::OverWaterResonance)
-        .Field("mySounds", &CamUnderWater::mySounds);
+    ENGINE_FIELDS(t, UnderWater, FogUnderWater, FogStandart, UnderWaterFogDist, NormalFogDist, UnderCutOff,
+                  OverCutOff, UnderWaterResonence, OverWaterResonance, mySounds);
     t.Message("AudioSet", &CamUnderWater::AudioSet);
     t.LooksUpChild(0);
   }

@@ -16,7 +16,5 @@ class FogCamChanger : public engine::Component {
   void OnTriggerEnter(engine::Collider* other) override;
   void Update() override;
 
-  static void Describe(engine::TypeBuilder<FogCamChanger>& t) {
-    t.Field("Cam", &FogCamChanger::Cam).Field("Fog", &FogCamChanger::Fog).Field("Go", &FogCamChanger::Go);
-  }
+  static void Describe(engine::TypeBuilder<FogCamChanger>& t) { ENGINE_FIELDS(t, Cam, Fog, Go); }
 };

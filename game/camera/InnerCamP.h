@@ -8,7 +8,5 @@ class InnerCamP : public engine::Component {
   float yrot = 0;  // current yaw
 
   void Update() override;
-  static void Describe(engine::TypeBuilder<InnerCamP>& t) {
-    t.Field("Roty", &InnerCamP::Roty).Field("yrot", &InnerCamP::yrot);
-  }
+  static void Describe(engine::TypeBuilder<InnerCamP>& t) { ENGINE_FIELDS(t, Roty, yrot); }
 };

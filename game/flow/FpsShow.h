@@ -13,9 +13,7 @@ class FpsShow : public engine::Component {
   float fps = 0;
 
   void Update() override;
-  static void Describe(engine::TypeBuilder<FpsShow>& t) {
-    t.Field("deltaTime", &FpsShow::deltaTime).Field("mytext", &FpsShow::mytext);
-  }
+  static void Describe(engine::TypeBuilder<FpsShow>& t) { ENGINE_FIELDS(t, deltaTime, mytext); }
 };
 
 // One decimal digit, the integer part in full, no leading zero below 1: 59.66 → "59.7", 0.25 → ".3".

@@ -14,9 +14,7 @@ class Loading : public engine::Component {
 
   void Start() override;
   void Update() override;
-  static void Describe(engine::TypeBuilder<Loading>& t) {
-    t.Field("myBar", &Loading::myBar).Field("myScale", &Loading::myScale);
-  }
+  static void Describe(engine::TypeBuilder<Loading>& t) { ENGINE_FIELDS(t, myBar, myScale); }
 
  private:
   engine::Routine loadNow();

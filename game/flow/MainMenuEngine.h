@@ -35,13 +35,7 @@ class MainMenuEngine : public engine::Component {
   void Games();
 
   static void Describe(engine::TypeBuilder<MainMenuEngine>& t) {
-    t.Field("List", &MainMenuEngine::List)
-        .Field("LevelList", &MainMenuEngine::LevelList)
-        .Field("LevelReqs", &MainMenuEngine::LevelReqs)
-        .Field("ListElement", &MainMenuEngine::ListElement)
-        .Field("FreeCarList", &MainMenuEngine::FreeCarList)
-        .Field("FreeCarReq", &MainMenuEngine::FreeCarReq)
-        .Field("FreeLevelNo", &MainMenuEngine::FreeLevelNo);
+    ENGINE_FIELDS(t, List, LevelList, LevelReqs, ListElement, FreeCarList, FreeCarReq, FreeLevelNo);
     t.Message("SetState", &MainMenuEngine::SetState)
         .Message("SetLevel", &MainMenuEngine::SetLevel)
         .Message("ResumeCareer", &MainMenuEngine::ResumeCareer)

@@ -30,14 +30,7 @@ class OptionsMenu : public engine::Component {
   void SteeringMethod(int x);
 
   static void Describe(engine::TypeBuilder<OptionsMenu>& t) {
-    t.Field("AudioI", &OptionsMenu::AudioI)
-        .Field("VibraI", &OptionsMenu::VibraI)
-        .Field("mySlider", &OptionsMenu::mySlider)
-        .Field("SliderText", &OptionsMenu::SliderText)
-        .Field("Qualities", &OptionsMenu::Qualities)
-        .Field("QuaButtons", &OptionsMenu::QuaButtons)
-        .Field("Steerings", &OptionsMenu::Steerings)
-        .Field("SteerSelector", &OptionsMenu::SteerSelector);
+    ENGINE_FIELDS(t, AudioI, VibraI, mySlider, SliderText, Qualities, QuaButtons, Steerings, SteerSelector);
     t.Message("Audio", &OptionsMenu::Audio)
         .Message("Vibration", &OptionsMenu::Vibration)
         .Message("Sensitivity", &OptionsMenu::Sensitivity)

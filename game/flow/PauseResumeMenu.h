@@ -26,16 +26,8 @@ class PauseResumeMenu : public LevelEndFlags {
   void OptionsOnOff();
 
   static void Describe(engine::TypeBuilder<PauseResumeMenu>& t) {
-    t.Field("pause", &PauseResumeMenu::pause)
-        .Field("InGame", &PauseResumeMenu::InGame)
-        .Field("PauseMenu", &PauseResumeMenu::PauseMenu)
-        .Field("GameFinished", &PauseResumeMenu::GameFinished)
-        .Field("GameFailed", &PauseResumeMenu::GameFailed)
-        .Field("TimeScaler", &PauseResumeMenu::TimeScaler)
-        .Field("Elementals", &PauseResumeMenu::Elementals)
-        .Field("myScale", &PauseResumeMenu::myScale)
-        .Field("Tutorial", &PauseResumeMenu::Tutorial)
-        .Field("Saver", &PauseResumeMenu::Saver);
+    ENGINE_FIELDS(t, pause, InGame, PauseMenu, GameFinished, GameFailed, TimeScaler, Elementals, myScale,
+                  Tutorial, Saver);
     t.Message("UnPauser", &PauseResumeMenu::UnPauser)
         .Message("Restart", &PauseResumeMenu::Restart)
         .Message("NextLevel", &PauseResumeMenu::NextLevel)

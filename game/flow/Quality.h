@@ -7,7 +7,7 @@ class Quality : public engine::Component {
   float Value = 0;  // system plus graphics memory, MB
 
   void Start() override;
-  static void Describe(engine::TypeBuilder<Quality>& t) { t.Field("Value", &Quality::Value); }
+  static void Describe(engine::TypeBuilder<Quality>& t) { ENGINE_FIELDS(t, Value); }
 
   // Device class 0..3 from memory (MB) and processor count; the comparisons are strict.
   static int DeviceClass(float memoryMB, int processors);

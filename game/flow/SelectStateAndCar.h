@@ -11,10 +11,7 @@ class SelectStateAndCar : public engine::Component {
 
   void Start() override;
   static void Describe(engine::TypeBuilder<SelectStateAndCar>& t) {
-    t.Field("States", &SelectStateAndCar::States)
-        .Field("vehicles", &SelectStateAndCar::vehicles)
-        .Field("MaxState", &SelectStateAndCar::MaxState)
-        .Field("CurrentState", &SelectStateAndCar::CurrentState);
+    ENGINE_FIELDS(t, States, vehicles, MaxState, CurrentState);
   }
 };
 
@@ -24,7 +21,5 @@ class CityActivator : public engine::Component {
   engine::Ref<engine::GameObject> Environment;
 
   void Awake() override;
-  static void Describe(engine::TypeBuilder<CityActivator>& t) {
-    t.Field("Environment", &CityActivator::Environment);
-  }
+  static void Describe(engine::TypeBuilder<CityActivator>& t) { ENGINE_FIELDS(t, Environment); }
 };

@@ -15,7 +15,7 @@ class TextTrigger : public engine::Component {
 
   void OnTriggerEnter(engine::Collider* other) override;
   static void Describe(engine::TypeBuilder<TextTrigger>& t) {
-    t.Field("s", &TextTrigger::s).Field("once", &TextTrigger::once);
+    ENGINE_FIELDS(t, s, once);
     t.LooksUpObject("InfoText");
   }
 };

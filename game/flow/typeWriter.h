@@ -18,10 +18,7 @@ class typeWriter : public engine::Component {
   void Writeit(const std::string& text);
 
   static void Describe(engine::TypeBuilder<typeWriter>& t) {
-    t.Field("Show", &typeWriter::Show)
-        .Field("parentm", &typeWriter::parentm)
-        .Field("avatar", &typeWriter::avatar)
-        .Field("counter", &typeWriter::counter);
+    ENGINE_FIELDS(t, Show, parentm, avatar, counter);
     t.Message("Writeit", &typeWriter::Writeit);
   }
 };
@@ -33,7 +30,7 @@ class typeText : public engine::Component {
 
   void Writeits(const std::string& text);
   static void Describe(engine::TypeBuilder<typeText>& t) {
-    t.Field("str", &typeText::str);
+    ENGINE_FIELDS(t, str);
     t.Message("Writeits", &typeText::Writeits);
   }
 

@@ -8,7 +8,7 @@ class DriveModeKeys : public engine::Component {
 
   void Update() override;
   static void Describe(engine::TypeBuilder<DriveModeKeys>& t) {
-    t.Field("shifter", &DriveModeKeys::shifter);
+    ENGINE_FIELDS(t, shifter);
     t.LooksUpTag("Player");
   }
 };

@@ -10,5 +10,5 @@ class ATVDireksiyon : public engine::Component {
   void Update() override {
     if (myWh) transform()->SetLocalEulerAngles({0, myWh->steerAngle * 0.5f, 0});
   }
-  static void Describe(engine::TypeBuilder<ATVDireksiyon>& t) { t.Field("myWh", &ATVDireksiyon::myWh); }
+  static void Describe(engine::TypeBuilder<ATVDireksiyon>& t) { ENGINE_FIELDS(t, myWh); }
 };

@@ -18,7 +18,7 @@ class GearShifter : public engine::Component {
   void Reverse();
 
   static void Describe(engine::TypeBuilder<GearShifter>& t) {
-    t.Field("myCar", &GearShifter::myCar).Field("myClips", &GearShifter::myClips);
+    ENGINE_FIELDS(t, myCar, myClips);
     t.Message("Normal", &GearShifter::Normal)
         .Message("High", &GearShifter::High)
         .Message("Reverse", &GearShifter::Reverse);
@@ -37,7 +37,7 @@ class StartWH : public engine::Component {
   engine::Ref<GearShifter> mygear;
 
   void Start() override { StartCoroutine(SwitchLater()); }
-  static void Describe(engine::TypeBuilder<StartWH>& t) { t.Field("mygear", &StartWH::mygear); }
+  static void Describe(engine::TypeBuilder<StartWH>& t) { ENGINE_FIELDS(t, mygear); }
 
  private:
   engine::Routine SwitchLater();

@@ -14,12 +14,7 @@ class Huds : public engine::Component {
   void Update() override;
 
   static void Describe(engine::TypeBuilder<Huds>& t) {
-    t.Field("myCar", &Huds::myCar)
-        .Field("shiftText", &Huds::shiftText)
-        .Field("speedText", &Huds::speedText)
-        .Field("stateText", &Huds::stateText)
-        .Field("StateAngler", &Huds::StateAngler)
-        .Field("RPM", &Huds::RPM);
+    ENGINE_FIELDS(t, myCar, shiftText, speedText, stateText, StateAngler, RPM);
     t.LooksUpTag("Player");
   }
 };
@@ -37,11 +32,7 @@ class Ibreler : public engine::Component {
   void Update() override;
 
   static void Describe(engine::TypeBuilder<Ibreler>& t) {
-    t.Field("maksAngle", &Ibreler::maksAngle)
-        .Field("RPM", &Ibreler::RPM)
-        .Field("Speed", &Ibreler::Speed)
-        .Field("myVal", &Ibreler::myVal)
-        .Field("myCar", &Ibreler::myCar);
+    ENGINE_FIELDS(t, maksAngle, RPM, Speed, myVal, myCar);
     t.LooksUpTag("Player");
   }
 };

@@ -7,5 +7,5 @@ class Kutu : public engine::Component {
   float Kuvvet = 0;
 
   void Update() override;
-  static void Describe(engine::TypeBuilder<Kutu>& t) { t.Field("Kuvvet", &Kutu::Kuvvet); }
+  static void Describe(engine::TypeBuilder<Kutu>& t) { ENGINE_FIELDS(t, Kuvvet); }
 };

@@ -499,174 +499,41 @@ void TolvaCarControllerV2::EngineStep() {
 
 void TolvaCarControllerV2::Describe(TypeBuilder<TolvaCarControllerV2>& t) {
   using C = TolvaCarControllerV2;
-  t.Field("myWheelMat", &C::myWheelMat);
-  t.Field("mobileController", &C::mobileController);
-  t.Field("WidgetDashboard", &C::WidgetDashboard);
-  t.Field("CanvasDashboard", &C::CanvasDashboard);
-  t.Field("useAccelerometerForSteer", &C::useAccelerometerForSteer);
-  t.Field("steeringWheelControl", &C::steeringWheelControl);
-  t.Field("gyroTiltMultiplier", &C::gyroTiltMultiplier);
-  t.Field("demoGUI", &C::demoGUI);
-  t.Field("dashBoard", &C::dashBoard);
-  t.Field("gasPedal", &C::gasPedal);
-  t.Field("brakePedal", &C::brakePedal);
-  t.Field("leftArrow", &C::leftArrow);
-  t.Field("rightArrow", &C::rightArrow);
-  t.Field("handbrakeGui", &C::handbrakeGui);
-  t.Field("boostGui", &C::boostGui);
-  t.Field("gasPedalUI", &C::gasPedalUI);
-  t.Field("brakePedalUI", &C::brakePedalUI);
-  t.Field("leftArrowUI", &C::leftArrowUI);
-  t.Field("rightArrowUI", &C::rightArrowUI);
-  t.Field("handbrakeUI", &C::handbrakeUI);
-  t.Field("boostUI", &C::boostUI);
-  t.Field("FrontLeftWheelTransform", &C::FrontLeftWheelTransform);
-  t.Field("FrontRightWheelTransform", &C::FrontRightWheelTransform);
-  t.Field("RearLeftWheelTransform", &C::RearLeftWheelTransform);
-  t.Field("RearRightWheelTransform", &C::RearRightWheelTransform);
-  t.Field("FrontLeftWheelCollider", &C::FrontLeftWheelCollider);
-  t.Field("FrontRightWheelCollider", &C::FrontRightWheelCollider);
-  t.Field("RearLeftWheelCollider", &C::RearLeftWheelCollider);
-  t.Field("RearRightWheelCollider", &C::RearRightWheelCollider);
-  t.Field("ExtraRearWheelsTransform", &C::ExtraRearWheelsTransform);
-  t.Field("ExtraRearWheelsCollider", &C::ExtraRearWheelsCollider);
-  t.Field("SteeringWheel", &C::SteeringWheel);
-  t.Field("rwd", &C::rwd);
-  t.Field("fwd", &C::fwd);
-  t.Field("COM", &C::COM);
-  t.Field("steeringAssistanceDivider", &C::steeringAssistanceDivider);
-  t.Field("driftAngle", &C::driftAngle);
-  t.Field("canControl", &C::canControl);
-  t.Field("driftMode", &C::driftMode);
-  t.Field("autoReverse", &C::autoReverse);
-  t.Field("automaticGear", &C::automaticGear);
-  t.Field("canGoReverseNow", &C::canGoReverseNow);
-  t.Field("engineTorqueCurve", &C::engineTorqueCurve);
-  t.Field("gearSpeed", &C::gearSpeed);
-  t.Field("engineTorque", &C::engineTorque);
-  t.Field("maxEngineRPM", &C::maxEngineRPM);
-  t.Field("minEngineRPM", &C::minEngineRPM);
-  t.Field("steerAngle", &C::steerAngle);
-  t.Field("highspeedsteerAngle", &C::highspeedsteerAngle);
-  t.Field("highspeedsteerAngleAtspeed", &C::highspeedsteerAngleAtspeed);
-  t.Field("antiRoll", &C::antiRoll);
-  t.Field("speed", &C::speed);
-  t.Field("brake", &C::brake);
-  t.Field("maxspeed", &C::maxspeed);
-  t.Field("maxRec", &C::maxRec);
-  t.Field("useDifferantial", &C::useDifferantial);
-  t.Field("differantialRatioRight", &C::differantialRatioRight);
-  t.Field("differantialRatioLeft", &C::differantialRatioLeft);
-  t.Field("differantialDifference", &C::differantialDifference);
-  t.Field("resetTime", &C::resetTime);
-  t.Field("currentGear", &C::currentGear);
-  t.Field("totalGears", &C::totalGears);
-  t.Field("changingGear", &C::changingGear);
-  t.Field("gearShiftRate", &C::gearShiftRate);
-  t.Field("_rotationValueFL", &C::_rotationValueFL);
-  t.Field("_rotationValueFR", &C::_rotationValueFR);
-  t.Field("_rotationValueRL", &C::_rotationValueRL);
-  t.Field("_rotationValueRR", &C::_rotationValueRR);
-  t.Field("RotationValueExtra", &C::RotationValueExtra);
-  t.Field("ExtraRotator", &C::ExtraRotator);
-  t.Field("defsteerAngle", &C::defsteerAngle);
-  t.Field("_forwardStiffnessFL", &C::_forwardStiffnessFL);
-  t.Field("_forwardStiffnessFR", &C::_forwardStiffnessFR);
-  t.Field("_forwardStiffnessRL", &C::_forwardStiffnessRL);
-  t.Field("_forwardStiffnessRR", &C::_forwardStiffnessRR);
-  t.Field("_stiffnessFL", &C::_stiffnessFL);
-  t.Field("_stiffnessFR", &C::_stiffnessFR);
-  t.Field("_stiffnessRL", &C::_stiffnessRL);
-  t.Field("_stiffnessRR", &C::_stiffnessRR);
-  t.Field("FLRotator", &C::FLRotator);
-  t.Field("FRRotator", &C::FRRotator);
-  t.Field("RLRotator", &C::RLRotator);
-  t.Field("RRRotator", &C::RRRotator);
-  t.Field("reversing", &C::reversing);
-  t.Field("headLightsOn", &C::headLightsOn);
-  t.Field("acceleration", &C::acceleration);
-  t.Field("lastVelocity", &C::lastVelocity);
-  t.Field("gearTimeMultiplier", &C::gearTimeMultiplier);
-  t.Field("skidSound", &C::skidSound);
-  t.Field("skidClip", &C::skidClip);
-  t.Field("crashSound", &C::crashSound);
-  t.Field("crashClips", &C::crashClips);
-  t.Field("engineStartSound", &C::engineStartSound);
-  t.Field("engineStartClip", &C::engineStartClip);
-  t.Field("engineSound", &C::engineSound);
-  t.Field("engineClip", &C::engineClip);
-  t.Field("gearShiftingSound", &C::gearShiftingSound);
-  t.Field("gearShiftingClips", &C::gearShiftingClips);
-  t.Field("collisionForceLimit", &C::collisionForceLimit);
-  t.Field("motorInput", &C::motorInput);
-  t.Field("steerInput", &C::steerInput);
-  t.Field("boostInput", &C::boostInput);
-  t.Field("EngineRPM", &C::EngineRPM);
-  t.Field("UIInputs", &C::UIInputs);
-  t.Field("RPMNeedle", &C::RPMNeedle);
-  t.Field("KMHNeedle", &C::KMHNeedle);
-  t.Field("RPMNeedleRotation", &C::RPMNeedleRotation);
-  t.Field("KMHNeedleRotation", &C::KMHNeedleRotation);
-  t.Field("smoothedNeedleRotation", &C::smoothedNeedleRotation);
-  t.Field("WidgetInputs", &C::WidgetInputs);
-  t.Field("WidgetRPMNeedle", &C::WidgetRPMNeedle);
-  t.Field("WidgetKMHNeedle", &C::WidgetKMHNeedle);
-  t.Field("minimumRPMNeedleAngle", &C::minimumRPMNeedleAngle);
-  t.Field("maximumRPMNeedleAngle", &C::maximumRPMNeedleAngle);
-  t.Field("minimumKMHNeedleAngle", &C::minimumKMHNeedleAngle);
-  t.Field("maximumKMHNeedleAngle", &C::maximumKMHNeedleAngle);
-  t.Field("wheelSlipTemplate", &C::wheelSlipTemplate);
-  t.Field("wheelSlipTemplateName", &C::wheelSlipTemplateName);
-  t.Field("_wheelParticles", &C::_wheelParticles);
-  t.Field("chassis", &C::chassis);
-  t.Field("chassisVerticalLean", &C::chassisVerticalLean);
-  t.Field("chassisHorizontalLean", &C::chassisHorizontalLean);
-  t.Field("horizontalLean", &C::horizontalLean);
-  t.Field("verticalLean", &C::verticalLean);
-  t.Field("headLights", &C::headLights);
-  t.Field("brakeLights", &C::brakeLights);
-  t.Field("reverseLights", &C::reverseLights);
-  t.Field("steeringWheelMaximumsteerAngle", &C::steeringWheelMaximumsteerAngle);
-  t.Field("steeringWheelGuiScale", &C::steeringWheelGuiScale);
-  t.Field("steeringWheelXOffset", &C::steeringWheelXOffset);
-  t.Field("steeringWheelYOffset", &C::steeringWheelYOffset);
-  t.Field("steeringWheelPivotPos", &C::steeringWheelPivotPos);
-  t.Field("steeringWheelResetPosspeed", &C::steeringWheelResetPosspeed);
-  t.Field("steeringWheelTexture", &C::steeringWheelTexture);
-  t.Field("steeringWheelsteerAngle", &C::steeringWheelsteerAngle);
-  t.Field("steeringWheelIsTouching", &C::steeringWheelIsTouching);
-  t.Field("steeringWheelWheelCenter", &C::steeringWheelWheelCenter);
-  t.Field("steeringWheelOldAngle", &C::steeringWheelOldAngle);
-  t.Field("touchId", &C::touchId);
-  t.Field("touchPos", &C::touchPos);
-  t.Field("Egzos", &C::Egzos);
-  t.Field("Egzos2", &C::Egzos2);
-  t.Field("FLD", &C::FLD);
-  t.Field("FRD", &C::FRD);
-  t.Field("RLD", &C::RLD);
-  t.Field("RRD", &C::RRD);
-  t.Field("Dragger", &C::Dragger);
-  t.Field("DragVal", &C::DragVal);
-  t.Field("HeatLimit", &C::HeatLimit);
-  t.Field("myCamObject", &C::myCamObject);
-  t.Field("InnerObject", &C::InnerObject);
-  t.Field("filtheBlank", &C::filtheBlank);
-  t.Field("myPadO", &C::myPadO);
-  t.Field("myPad", &C::myPad);
-  t.Field("OnceGetMan", &C::OnceGetMan);
-  t.Field("ClickPos", &C::ClickPos);
-  t.Field("DropPos", &C::DropPos);
-  t.Field("deltaPos", &C::deltaPos);
-  t.Field("TempoOut", &C::TempoOut);
-  t.Field("Counter", &C::Counter);
-  t.Field("wrand", &C::wrand);
-  t.Enum("_mobileControllerType", &C::_mobileControllerType,
-         {{"WidgetController", C::MobileGUIType::WidgetController},
-          {"UIController", C::MobileGUIType::UIController}});
-  t.Enum("_dashboardType", &C::_dashboardType,
-         {{"CanvasDashboard", C::DashboardType::CanvasDashboard},
-          {"WidgetDashboard", C::DashboardType::WidgetDashboard}});
-  t.Enum("_wheelTypeChoise", &C::_wheelTypeChoise, {{"FWD", C::WheelType::FWD}, {"RWD", C::WheelType::RWD}});
+  ENGINE_FIELDS(
+      t, myWheelMat, mobileController, WidgetDashboard, CanvasDashboard, useAccelerometerForSteer,
+      steeringWheelControl, gyroTiltMultiplier, demoGUI, dashBoard, gasPedal, brakePedal, leftArrow,
+      rightArrow, handbrakeGui, boostGui, gasPedalUI, brakePedalUI, leftArrowUI, rightArrowUI, handbrakeUI,
+      boostUI, FrontLeftWheelTransform, FrontRightWheelTransform, RearLeftWheelTransform,
+      RearRightWheelTransform, FrontLeftWheelCollider, FrontRightWheelCollider, RearLeftWheelCollider,
+      RearRightWheelCollider, ExtraRearWheelsTransform, ExtraRearWheelsCollider, SteeringWheel, rwd, fwd, COM,
+      steeringAssistanceDivider, driftAngle, canControl, driftMode, autoReverse, automaticGear,
+      canGoReverseNow, engineTorqueCurve, gearSpeed, engineTorque, maxEngineRPM, minEngineRPM, steerAngle,
+      highspeedsteerAngle, highspeedsteerAngleAtspeed, antiRoll, speed, brake, maxspeed, maxRec,
+      useDifferantial, differantialRatioRight, differantialRatioLeft, differantialDifference, resetTime,
+      currentGear, totalGears, changingGear, gearShiftRate, _rotationValueFL, _rotationValueFR,
+      _rotationValueRL, _rotationValueRR, RotationValueExtra, ExtraRotator, defsteerAngle,
+      _forwardStiffnessFL, _forwardStiffnessFR, _forwardStiffnessRL, _forwardStiffnessRR, _stiffnessFL,
+      _stiffnessFR, _stiffnessRL, _stiffnessRR, FLRotator, FRRotator, RLRotator, RRRotator, reversing,
+      headLightsOn, acceleration, lastVelocity, gearTimeMultiplier, skidSound, skidClip, crashSound,
+      crashClips, engineStartSound, engineStartClip, engineSound, engineClip, gearShiftingSound,
+      gearShiftingClips, collisionForceLimit, motorInput, steerInput, boostInput, EngineRPM, UIInputs,
+      RPMNeedle, KMHNeedle, RPMNeedleRotation, KMHNeedleRotation, smoothedNeedleRotation, WidgetInputs,
+      WidgetRPMNeedle, WidgetKMHNeedle, minimumRPMNeedleAngle, maximumRPMNeedleAngle, minimumKMHNeedleAngle,
+      maximumKMHNeedleAngle, wheelSlipTemplate, wheelSlipTemplateName, _wheelParticles, chassis,
+      chassisVerticalLean, chassisHorizontalLean, horizontalLean, verticalLean, headLights, brakeLights,
+      reverseLights, steeringWheelMaximumsteerAngle, steeringWheelGuiScale, steeringWheelXOffset,
+      steeringWheelYOffset, steeringWheelPivotPos, steeringWheelResetPosspeed, steeringWheelTexture,
+      steeringWheelsteerAngle, steeringWheelIsTouching, steeringWheelWheelCenter, steeringWheelOldAngle,
+      touchId, touchPos, Egzos, Egzos2, FLD, FRD, RLD, RRD, Dragger, DragVal, HeatLimit, myCamObject,
+      InnerObject, filtheBlank, myPadO, myPad, OnceGetMan, ClickPos, DropPos, deltaPos, TempoOut, Counter,
+      wrand);
+  ENGINE_ENUM(t, _mobileControllerType,
+              {{"WidgetController", C::MobileGUIType::WidgetController},
+               {"UIController", C::MobileGUIType::UIController}});
+  ENGINE_ENUM(t, _dashboardType,
+              {{"CanvasDashboard", C::DashboardType::CanvasDashboard},
+               {"WidgetDashboard", C::DashboardType::WidgetDashboard}});
+  ENGINE_ENUM(t, _wheelTypeChoise, {{"FWD", C::WheelType::FWD}, {"RWD", C::WheelType::RWD}});
   t.Message("checkSens", &C::checkSens)
       .Message("checkSteer", &C::checkSteer)
       .Message("DragHigher", &C::DragHigher)

@@ -8,9 +8,5 @@ class TolvaDashboardInputs : public engine::Component {
   float KMH = 0;
   float Gear = 0;
 
-  static void Describe(engine::TypeBuilder<TolvaDashboardInputs>& t) {
-    t.Field("RPM", &TolvaDashboardInputs::RPM)
-        .Field("KMH", &TolvaDashboardInputs::KMH)
-        .Field("Gear", &TolvaDashboardInputs::Gear);
-  }
+  static void Describe(engine::TypeBuilder<TolvaDashboardInputs>& t) { ENGINE_FIELDS(t, RPM, KMH, Gear); }
 };

@@ -13,8 +13,7 @@ class TolvaPressLook : public engine::Component {
   void LateUpdate() override;
 
   static void Describe(engine::TypeBuilder<TolvaPressLook>& t) {
-    t.Field("pressedScale", &TolvaPressLook::pressedScale)
-        .Field("pressedShade", &TolvaPressLook::pressedShade);
+    ENGINE_FIELDS(t, pressedScale, pressedShade);
   }
 
  private:

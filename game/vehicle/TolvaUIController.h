@@ -15,8 +15,6 @@ class TolvaUIController : public engine::Component, public engine::PointerHandle
   void Update() override;
 
   static void Describe(engine::TypeBuilder<TolvaUIController>& t) {
-    t.Field("input", &TolvaUIController::input)
-        .Field("sensitivity", &TolvaUIController::sensitivity)
-        .Field("pressing", &TolvaUIController::pressing);
+    ENGINE_FIELDS(t, input, sensitivity, pressing);
   }
 };

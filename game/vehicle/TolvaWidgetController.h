@@ -12,9 +12,7 @@ class TolvaWidgetController : public engine::Component {
   void Update() override;
 
   static void Describe(engine::TypeBuilder<TolvaWidgetController>& t) {
-    t.Field("input", &TolvaWidgetController::input)
-        .Field("sensitivity", &TolvaWidgetController::sensitivity)
-        .Field("pressing", &TolvaWidgetController::pressing);
+    ENGINE_FIELDS(t, input, sensitivity, pressing);
     t.Message("OnPress", &TolvaWidgetController::OnPress);
   }
 };
