@@ -103,3 +103,46 @@ def dumps(v):
 def write(root, relative, v):
     with open(path(root, relative), "w", encoding="utf-8") as f:
         f.write(dumps(v))
+
+
+def instance(template_name, template, wanted, **keys):
+    """A scene instance of `template` that builds exactly `wanted` (an inline object of the same tree):
+    its name and pose, and an override for each component field that differs. Objects are found the way
+    the parser finds an override's target: by their name path, and the first component of a type."""
+    out = {"template": template_name, "name": wanted.get("name", "GameObject")}
+    for k in ("id", "tag", "layer", "active", "position", "rotation", "scale"):
+        if k in wanted and wanted[k] != template.get(k):
+            out[k] = wanted[k]
+    overrides = {}
+    _differences(template, wanted, "", overrides, root=True)
+    if overrides:
+        out["overrides"] = overrides
+    out.update(keys)
+    return out
+
+
+def _differences(t, w, at, overrides, root=False):
+    # The rest of an object (its name, pose, flags, its components' types) belongs to the template.
+    for k in ("id", "tag", "layer", "active", "position", "rotation", "scale") if not root else ():
+        assert t.get(k) == w.get(k), "%s: %s differs from the template's" % (at, k)
+    tc, wc = t.get("components", []), w.get("components", [])
+    assert [c["type"] for c in tc] == [c["type"] for c in wc], "%s: other components than the template's" % at
+    seen = set()
+    for a, b in zip(tc, wc):
+        if a["type"] in seen:  # an override reaches only the first of a type
+            assert a.get("fields") == b.get("fields"), "%s: the second %s differs" % (at, a["type"])
+            continue
+        seen.add(a["type"])
+        fa, fb = a.get("fields", {}), b.get("fields", {})
+        assert set(fa) <= set(fb), "%s: %s leaves a field of the template unset" % (at, a["type"])
+        for field, value in fb.items():
+            if fa.get(field, object()) != value:
+                overrides["%s%s.%s" % (at + "/" if at else "", a["type"], field)] = value
+    tk, wk = t.get("children", []), w.get("children", [])
+    assert [c.get("name") for c in tk] == [c.get("name") for c in wk], "%s: other children" % at
+    names = [c.get("name") for c in tk]
+    for a, b in zip(tk, wk):
+        path = (at + "/" if at else "") + a.get("name", "GameObject")
+        if a != b:
+            assert names.count(a.get("name")) == 1, "%s: an override cannot tell apart equal names" % path
+            _differences(a, b, path, overrides)
