@@ -126,7 +126,8 @@ def _differences(t, w, at, overrides, root=False):
     for k in ("id", "tag", "layer", "active", "position", "rotation", "scale") if not root else ():
         assert t.get(k) == w.get(k), "%s: %s differs from the template's" % (at, k)
     tc, wc = t.get("components", []), w.get("components", [])
-    assert [c["type"] for c in tc] == [c["type"] for c in wc], "%s: other components than the template's" % at
+    assert [(c["type"], c.get("id")) for c in tc] == [(c["type"], c.get("id")) for c in wc], \
+        "%s: other components (or component ids) than the template's" % at
     seen = set()
     for a, b in zip(tc, wc):
         if a["type"] in seen:  # an override reaches only the first of a type
