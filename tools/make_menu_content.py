@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Writes the main-menu scene and the menu's icons under content/. Run from the repository root."""
-import json
+"""Writes the main-menu scene with its level-card templates, the in-level canvas template and the
+menu's and the canvas's icons under content/ (tools/make_content.py runs every generator)."""
 import math
 import struct
 import zlib
+
+import content_json
 
 # ---------------------------------------------------------------- icons (RGBA PNG, drawn per pixel)
 
@@ -138,7 +140,8 @@ REQS = [0] + [scene * 10 + state for scene, state, _, _ in CAREER[:-1]]
 PAGE_TITLES = ["TUTORIAL  ·  FOREST", "RIVER", "MILITARY", "MOUNTAIN"]
 
 
-def card(k, scene, state, name, col):
+def card_body(k, number, scene, state, name, col):
+    """A level card as an inline object, without its entry."""
     x = -456 + (k % 5) * 228
     y = 120 - (k // 5) * 250
     dark = tuple(c * 0.45 for c in col) + (1,)
@@ -147,21 +150,38 @@ def card(k, scene, state, name, col):
         obj("Sky", (0, 45), [rect(size=(198, 128)), image((0.55, 0.68, 0.82, 1))]),
         obj("Hill", (0, 20), [rect(size=(198, 78)), image(tuple(col) + (1,))]),
         obj("Road", (30, 0), [rect(size=(36, 38)), image((0.55, 0.42, 0.28, 1))]),
-        obj("Number", (0, 50), [rect(size=(200, 80)), text(str(len(LEVEL_IDS) + 1), 56, CREAM, True), shadow(3)]),
+        obj("Number", (0, 50), [rect(size=(200, 80)), text(str(number), 56, CREAM, True), shadow(3)]),
         obj("Caption", (0, -82), [rect(size=(210, 44)), text(caption.upper(), 22, CREAM, True)]),
-        entry(scene, state),
     ])
 
 
+def entry_body(scene, state):
+    """The card's lock image and button, the object the career list refers to."""
+    return {"name": "Entry", "components": [
+        rect((0, 0), (1, 1), (0, 0)), image((1, 1, 1, 1), sprite={"asset": "textures/ui/lock.png"}),
+        button(["SetState", "SetLevel"], [str(state), str(scene)])]}
+
+
+def as_template(name, o):
+    t = {k: v for k, v in o.items() if k != "position"}
+    t["name"] = name
+    return t
+
+
+# Every card is an instance of the first one's body; the entry is a template of its own so that each
+# instance can carry the id the career list names. Its button's target lies outside the template.
+LEVEL_CARD = as_template("LevelCard", card_body(0, 1, *CAREER[0]))
+LEVEL_ENTRY = as_template("LevelEntry", entry_body(*CAREER[0][:2]))
+del LEVEL_ENTRY["components"][2]["fields"]["onClickTargets"]
 LEVEL_IDS = []
 
 
-def entry(scene, state):
+def card(k, scene, state, name, col):
     eid = "entry%d%d" % (scene, state)
     LEVEL_IDS.append(eid)
-    return {"name": "Entry", "id": eid, "components": [
-        rect((0, 0), (1, 1), (0, 0)), image((1, 1, 1, 1), sprite={"asset": "textures/ui/lock.png"}),
-        button(["SetState", "SetLevel"], [str(state), str(scene)])]}
+    entry = content_json.instance("LevelEntry", LEVEL_ENTRY, dict(entry_body(scene, state), id=eid))
+    return content_json.instance("LevelCard", LEVEL_CARD, card_body(k, len(LEVEL_IDS), scene, state, name, col),
+                                 children=[entry])
 
 
 def pages():
@@ -720,17 +740,17 @@ def game_canvas():
 
 
 if __name__ == "__main__":
-    png("content/textures/ui/lock.png", 128, 128, lock_pixel)
-    png("content/textures/ui/trophy.png", 64, 64, trophy_pixel)
+    out = content_json.out_dir(__doc__)
+    ui = lambda name: content_json.path(out, "textures/ui/%s.png" % name)  # noqa: E731
+    png(ui("lock"), 128, 128, lock_pixel)
+    png(ui("trophy"), 64, 64, trophy_pixel)
     scene = main_scene()
     assert len(LEVEL_IDS) == 40 and len(REQS) == 40
-    with open("content/scenes/Main.scene.json", "w") as f:
-        json.dump(scene, f, indent=1, ensure_ascii=False)
-        f.write("\n")
+    content_json.write(out, "scenes/Main.scene.json", scene)
+    content_json.write(out, "templates/LevelCard.template.json", LEVEL_CARD)
+    content_json.write(out, "templates/LevelEntry.template.json", LEVEL_ENTRY)
     for icon, w, h, pixel in DRIVE_ICONS:
-        png("content/textures/ui/%s.png" % icon, w, h, pixel)
-    png("content/textures/ui/camera.png", 96, 96, view_switch_pixel)
-    png("content/textures/ui/camlock.png", 96, 96, view_lock_pixel)
-    with open("content/templates/GameCanvas.template.json", "w") as f:
-        json.dump(game_canvas(), f, indent=1, ensure_ascii=False)
-        f.write("\n")
+        png(ui(icon), w, h, pixel)
+    png(ui("camera"), 96, 96, view_switch_pixel)
+    png(ui("camlock"), 96, 96, view_lock_pixel)
+    content_json.write(out, "templates/GameCanvas.template.json", game_canvas())

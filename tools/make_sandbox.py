@@ -1,20 +1,20 @@
 #!/usr/bin/env python3
-"""Writes the sandbox driving level (content/scenes/Forest.scene.json): a 250 m height field with a flat
+"""Writes the sandbox driving level (content/scenes/Forest.scene.json): a 480 m height field with a flat
 yard, a 20 degree slope up to a plateau, a mud patch, a shallow river with water, trees and rocks, sky and
-fog, every vehicle template under the vehicle container and the in-level canvas.
+fog, every vehicle template under the vehicle container and the in-level canvas. The scenery's bodies are
+templates (content/templates/Pine*, Rock*, Shrub*); the scene places instances of them.
 
 World layout (metres, Y up): the run, a flat straight of ~385 m, goes along +Z at x = START_X from the
 start point near the south edge; the 20 degree slope rises across the whole field at its north end, up
 to the plateau; the river runs along Z east of the run; the mud patch lies between them. Run it after
-changing the layout and commit what it writes."""
-import json
+changing the layout and commit what it writes (tools/make_content.py runs every generator)."""
 import math
-import os
 import random
 import struct
 import zlib
 
-CONTENT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+import content_json
+
 MAPS = "textures/terrain/Sandbox_"  # under content/
 SCENE = "Forest"
 VEHICLES = ["Truck", "SixWheelTruck", "Jeep", "ATV"]  # child i is free vehicle i and career state i's vehicle
@@ -107,13 +107,13 @@ def png(path, width, height, rows, colour_type, bit_depth):
                 chunk(b"IDAT", zlib.compress(b"".join(b"\0" + r for r in rows), 9)) + chunk(b"IEND", b""))
 
 
-def write_maps():
+def write_maps(root):
     step = SIZE / (SAMPLES - 1)
     rows = []
     for j in reversed(range(SAMPLES)):
         hs = [height(-HALF + i * step, -HALF + j * step) for i in range(SAMPLES)]
         rows.append(b"".join(struct.pack(">H", round(min(max((h - H_MIN) / H_RANGE, 0), 1) * 65535)) for h in hs))
-    png(os.path.join(CONTENT, MAPS + "height.png"), SAMPLES, SAMPLES, rows, 0, 16)
+    png(content_json.path(root, MAPS + "height.png"), SAMPLES, SAMPLES, rows, 0, 16)
     cell, d = SIZE / CELLS, 1.25
     rows = []
     for cj in reversed(range(CELLS)):
@@ -126,13 +126,27 @@ def write_maps():
             total = sum(w) or 1
             row += bytes(round(v / total * 255) for v in w)
         rows.append(row)
-    png(os.path.join(CONTENT, MAPS + "splat.png"), CELLS, CELLS, rows, 6, 8)
+    png(content_json.path(root, MAPS + "splat.png"), CELLS, CELLS, rows, 6, 8)
+
+
+def pose(pos, rot, scale):
+    return {"position": [round(v, 3) for v in pos], "rotation": [round(v, 2) for v in rot],
+            "scale": [round(v, 3) for v in scale]}
 
 
 def obj(name, pos=(0, 0, 0), comps=(), children=(), rot=(0, 0, 0), scale=(1, 1, 1), **extra):
-    o = {"name": name, "position": [round(v, 3) for v in pos], "rotation": [round(v, 2) for v in rot],
-         "scale": [round(v, 3) for v in scale], "components": list(comps), "children": list(children)}
-    o.update(extra)
+    o = {"name": name, **extra}
+    o.update((k, v) for k, v in pose(pos, rot, scale).items() if v != ([1, 1, 1] if k == "scale" else [0, 0, 0]))
+    if comps:
+        o["components"] = list(comps)
+    if children:
+        o["children"] = list(children)
+    return o
+
+
+def instance(template, name, pos, rot, scale):
+    o = {"template": template, "name": name}
+    o.update(pose(pos, rot, scale))
     return o
 
 
@@ -150,39 +164,46 @@ def in_drive_area(x, z):
     return abs(x - RIVER_X) < RIVER_WIDTH / 2 + 2 and z < SLOPE_Z
 
 
-LEAVES = [(0.13, 0.3, 0.12), (0.17, 0.34, 0.13), (0.1, 0.25, 0.1)]
+# The scenery's templates by kind, each a body the scene places many times: the template name and its
+# colour. A pine is a trunk and two stacked cones (the cones' base sits at y = -0.5 of their unit height).
+PINES = [("Pine", (0.13, 0.3, 0.12)), ("PineLight", (0.17, 0.34, 0.13)), ("PineDark", (0.1, 0.25, 0.1))]
 TRUNK = (0.3, 0.2, 0.12)
-ROCK = [(0.45, 0.44, 0.42), (0.38, 0.37, 0.36)]
+ROCKS = [("Rock", (0.45, 0.44, 0.42)), ("RockDark", (0.38, 0.37, 0.36))]
+# Low shrubs and grass clumps in the yard: no colliders, they are what a truck drives over.
+SHRUBS = [("Shrub", (0.16, 0.3, 0.1)), ("ShrubLight", (0.2, 0.34, 0.12)), ("ShrubDark", (0.14, 0.26, 0.09))]
 
 
-def tree(i, x, z, rng):
-    s = rng.uniform(0.8, 1.5)
-    y = height(x, z)
-    leaves = LEAVES[rng.randrange(len(LEAVES))]
-    # A pine: a trunk and two stacked cones; the cones' base sits at y = -0.5 of their unit height.
-    return obj("Tree%d" % i, (x, y - 0.2, z), rot=(0, rng.uniform(0, 360), 0), scale=(s, s, s),
-               comps=[{"type": "BoxCollider", "fields": {"center": [0, 2, 0], "size": [0.6, 4, 0.6]}}],
+def pine(name, leaves):
+    return obj(name, comps=[{"type": "BoxCollider", "fields": {"center": [0, 2, 0], "size": [0.6, 4, 0.6]}}],
                children=[obj("Trunk", (0, 1.5, 0), mesh("Cylinder", TRUNK), scale=(0.45, 1.5, 0.45)),
                          obj("Lower", (0, 4.5, 0), mesh("Cone", leaves), scale=(4.2, 5.5, 4.2)),
                          obj("Upper", (0, 7.5, 0), mesh("Cone", leaves), scale=(2.8, 4.0, 2.8))])
 
 
+def templates():
+    return ([pine(n, c) for n, c in PINES] +
+            [obj(n, comps=mesh("Sphere", c) + [{"type": "SphereCollider", "fields": {"radius": 0.5}}]) for n, c in ROCKS] +
+            [obj(n, comps=mesh("Sphere", c)) for n, c in SHRUBS])
+
+
+def tree(i, x, z, rng):
+    s = rng.uniform(0.8, 1.5)
+    y = height(x, z)
+    kind = PINES[rng.randrange(len(PINES))][0]
+    return instance(kind, "Tree%d" % i, (x, y - 0.2, z), (0, rng.uniform(0, 360), 0), (s, s, s))
+
+
 def rock(i, x, z, rng):
     s = rng.uniform(0.6, 2.2)
-    return obj("Rock%d" % i, (x, height(x, z) + s * 0.15, z),
-               mesh("Sphere", ROCK[i % 2]) + [{"type": "SphereCollider", "fields": {"radius": 0.5}}],
-               rot=(rng.uniform(-15, 15), rng.uniform(0, 360), rng.uniform(-15, 15)),
-               scale=(s * rng.uniform(1.0, 1.6), s * rng.uniform(0.5, 0.8), s * rng.uniform(0.9, 1.4)))
-
-
-BUSH = [(0.16, 0.3, 0.1), (0.2, 0.34, 0.12), (0.14, 0.26, 0.09)]
+    return instance(ROCKS[i % 2][0], "Rock%d" % i, (x, height(x, z) + s * 0.15, z),
+                    (rng.uniform(-15, 15), rng.uniform(0, 360), rng.uniform(-15, 15)),
+                    (s * rng.uniform(1.0, 1.6), s * rng.uniform(0.5, 0.8), s * rng.uniform(0.9, 1.4)))
 
 
 def bush(i, x, z, rng):
-    # Low shrubs and grass clumps in the yard: no colliders, they are what a truck drives over.
     s = rng.uniform(0.5, 1.4)
-    return obj("Bush%d" % i, (x, height(x, z) + s * 0.12, z), mesh("Sphere", BUSH[i % 3]), rot=(0, rng.uniform(0, 360), 0),
-               scale=(s * 1.5, s * 1.0, s * 1.3))
+    return instance(SHRUBS[i % 3][0], "Bush%d" % i, (x, height(x, z) + s * 0.12, z), (0, rng.uniform(0, 360), 0),
+                    (s * 1.5, s * 1.0, s * 1.3))
 
 
 def yard_bushes(rng, count):
@@ -287,7 +308,8 @@ def scene():
 
 
 if __name__ == "__main__":
-    write_maps()
-    with open(os.path.join(CONTENT, "scenes", SCENE + ".scene.json"), "w") as f:
-        json.dump(scene(), f, separators=(",", ":"))
-        f.write("\n")
+    out = content_json.out_dir(__doc__)
+    write_maps(out)
+    for t in templates():
+        content_json.write(out, "templates/%s.template.json" % t["name"], t)
+    content_json.write(out, "scenes/%s.scene.json" % SCENE, scene())

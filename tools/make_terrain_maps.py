@@ -1,20 +1,23 @@
 #!/usr/bin/env python3
 """Writes the river level's height map (16-bit grey), splat map (RGBA: grass, dirt, rock, mud) and
-the small tiling layer textures under content/textures/terrain. Run from the repository root."""
+the small tiling layer textures under content/textures/terrain (tools/make_content.py runs every
+generator)."""
 import math
-import os
 import random
 import struct
 import zlib
 
-OUT = "content/textures/terrain"
+import content_json
+
+OUT = "textures/terrain"  # under the content folder
 SIZE = 257  # height samples a side
 SPLAT = 128  # alpha-map cells a side
 
 
-def png(path, width, height, rows, colour_type, bit_depth):
+def png(root, name, width, height, rows, colour_type, bit_depth):
     """rows: top row first, each a bytes object of one row's samples."""
     raw = b"".join(b"\0" + r for r in rows)
+    path = content_json.path(root, "%s/%s.png" % (OUT, name))
 
     def chunk(kind, data):
         c = kind + data
@@ -40,12 +43,12 @@ def river_valley(u, v):
     return 0.08 + (hills - 0.08) * banks + 0.35 * smoothstep(0.3, 0.5, d) ** 2
 
 
-def write_terrain(name, height_fn, water_level):
+def write_terrain(root, name, height_fn, water_level):
     heights = [[height_fn(x / (SIZE - 1), z / (SIZE - 1)) for x in range(SIZE)] for z in range(SIZE)]
     rows = []
     for z in reversed(range(SIZE)):  # the image's top row is the far (+Z) edge
         rows.append(b"".join(struct.pack(">H", round(min(max(h, 0.0), 1.0) * 65535)) for h in heights[z]))
-    png(f"{OUT}/{name}_height.png", SIZE, SIZE, rows, 0, 16)
+    png(root, name + "_height", SIZE, SIZE, rows, 0, 16)
 
     def sample(u, v):
         x, z = u * (SIZE - 1), v * (SIZE - 1)
@@ -67,10 +70,10 @@ def write_terrain(name, height_fn, water_level):
             grass = max(0.0, 1 - rock - mud - track)
             row += bytes(round(w * 255) for w in (grass, track, rock, mud))
         rows.append(bytes(row))
-    png(f"{OUT}/{name}_splat.png", SPLAT, SPLAT, rows, 6, 8)
+    png(root, name + "_splat", SPLAT, SPLAT, rows, 6, 8)
 
 
-def write_layer(name, base, spread, seed):
+def write_layer(root, name, base, spread, seed):
     rng = random.Random(seed)
     n = 64
     rows = []
@@ -80,16 +83,16 @@ def write_layer(name, base, spread, seed):
             k = 1 + rng.uniform(-spread, spread)
             row += bytes(min(255, max(0, round(c * k * 255))) for c in base)
         rows.append(bytes(row))
-    png(f"{OUT}/{name}.png", n, n, rows, 2, 8)
+    png(root, name, n, n, rows, 2, 8)
 
 
 def main():
-    os.makedirs(OUT, exist_ok=True)
-    write_terrain("River", river_valley, 0.12)
-    write_layer("grass", (0.32, 0.5, 0.2), 0.18, 1)
-    write_layer("dirt", (0.5, 0.38, 0.25), 0.2, 2)
-    write_layer("rock", (0.5, 0.5, 0.48), 0.25, 3)
-    write_layer("mud", (0.3, 0.22, 0.14), 0.15, 4)
+    root = content_json.out_dir(__doc__)
+    write_terrain(root, "River", river_valley, 0.12)
+    write_layer(root, "grass", (0.32, 0.5, 0.2), 0.18, 1)
+    write_layer(root, "dirt", (0.5, 0.38, 0.25), 0.2, 2)
+    write_layer(root, "rock", (0.5, 0.5, 0.48), 0.25, 3)
+    write_layer(root, "mud", (0.3, 0.22, 0.14), 0.15, 4)
 
 
 if __name__ == "__main__":

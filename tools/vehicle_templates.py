@@ -5,14 +5,13 @@ Each vehicle is a tagged "Player" root with its rigid body, body collider and co
 colliders under "Wheel Colliders", wheel models under "Wheels"; the camera rig's pivots: the chase
 pivot "CamObject" and, at the driver's eye point, the inner pivot "CamInObject" holding the cabin mount
 "CamInnerPos"; and "OutCamKills", whose first child is the cabin interior seen only from inside.
-Run it after changing a vehicle's numbers and commit what it writes.
+Run it after changing a vehicle's numbers and commit what it writes (tools/make_content.py runs every
+generator).
 """
 import copy
-import json
 import math
-import os
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "templates")
+import content_json
 
 
 def box(name, pos, size, color, rot=(0, 0, 0), shader=None):
@@ -266,6 +265,7 @@ ATV = dict(
                   [(0, 0.8), (50, 0.75), (70, 0.4)], [(0, 0.7), (60, 0.6), (80, 0.3)]),
     parts=atv_parts)
 
+out = content_json.out_dir(__doc__)
 for v in (TRUCK, SIX, JEEP, ATV):
     t = vehicle(v)
     if v is ATV:
@@ -274,6 +274,4 @@ for v in (TRUCK, SIX, JEEP, ATV):
             "name": "Handlebar", "position": [0, 1.35, 0.5],
             "components": [{"type": "ATVDireksiyon", "fields": {"myWh": "FLW"}}],
             "children": [box("Bar", (0, 0, 0), (0.8, 0.05, 0.05), (0.1, 0.1, 0.1))]})
-    with open(os.path.join(ROOT, v["name"] + ".template.json"), "w") as f:
-        json.dump(t, f, indent=1)
-        f.write("\n")
+    content_json.write(out, "templates/%s.template.json" % v["name"], t)
