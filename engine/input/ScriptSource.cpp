@@ -57,141 +57,188 @@ bool KeyAction(const std::string& action, KeyCode key, Apply* out) {
   return true;
 }
 
-// Builds the event of one line's words (after the time); returns a fault or "".
-std::string ParseEvent(const std::vector<std::string>& w, Apply* out) {
-  const std::string& kind = w[0];
+// Each parser takes a line's words after the time (the event kind first) and returns a fault or "".
+using Words = std::vector<std::string>;
+
+std::string ParseKey(const Words& w, Apply* out) {
+  if (w.size() != 3) return "key takes a name and down, up or tap";
+  KeyCode key = KeyFromName(w[1]);
+  if (key == KeyCode::None) return "unknown key \"" + w[1] + "\"";
+  return KeyAction(w[2], key, out) ? "" : "key takes down, up or tap, not \"" + w[2] + "\"";
+}
+
+std::string ParseButton(const Words& w, Apply* out) {
+  if (w.size() != 3) return "button takes a name and down, up or tap";
+  const KeyCode* keys = Input::ButtonKeys(w[1]);
+  if (!keys) return "unknown button \"" + w[1] + "\"";
+  return KeyAction(w[2], keys[0], out) ? "" : "button takes down, up or tap, not \"" + w[2] + "\"";
+}
+
+// Axis names may hold spaces: every word between the kind and the value.
+std::string ParseAxis(const Words& w, Apply* out) {
   size_t n = w.size();
-  float a = 0, b = 0, z = 0;
-  if (kind == "key") {
-    if (n != 3) return "key takes a name and down, up or tap";
-    KeyCode key = KeyFromName(w[1]);
-    if (key == KeyCode::None) return "unknown key \"" + w[1] + "\"";
-    return KeyAction(w[2], key, out) ? "" : "key takes down, up or tap, not \"" + w[2] + "\"";
-  }
-  if (kind == "button") {
-    if (n != 3) return "button takes a name and down, up or tap";
-    const KeyCode* keys = Input::ButtonKeys(w[1]);
-    if (!keys) return "unknown button \"" + w[1] + "\"";
-    return KeyAction(w[2], keys[0], out) ? "" : "button takes down, up or tap, not \"" + w[2] + "\"";
-  }
-  if (kind == "axis") {
-    if (n < 3) return "axis takes a name and a value or off";
-    std::string name = w[1];
-    for (size_t i = 2; i + 1 < n; ++i) name += " " + w[i];
-    if (w[n - 1] == "off") {
-      *out = [name](InputCollector& c) { c.ClearAxis(name); };
-      return "";
-    }
-    if (!Float(w[n - 1], &a)) return "bad axis value \"" + w[n - 1] + "\"";
-    *out = [name, a](InputCollector& c) { c.SetAxis(name, a); };
+  if (n < 3) return "axis takes a name and a value or off";
+  std::string name = w[1];
+  for (size_t i = 2; i + 1 < n; ++i) name += " " + w[i];
+  if (w[n - 1] == "off") {
+    *out = [name](InputCollector& c) { c.ClearAxis(name); };
     return "";
   }
-  if (kind == "pointer") {
-    if (n == 4 && (w[1] == "move" || w[1] == "scroll")) {
-      if (!Float(w[2], &a) || !Float(w[3], &b)) return "bad pointer coordinates";
-      Vector2 v(a, b);
-      if (w[1] == "move")
-        *out = [v](InputCollector& c) { c.PointerMove(v); };
-      else
-        *out = [v](InputCollector& c) { c.Scroll(v); };
-      return "";
-    }
-    if ((n == 2 || n == 3) && (w[1] == "down" || w[1] == "up" || w[1] == "tap")) {
-      int button = n == 3 ? w[2][0] - '0' : 0;
-      if (n == 3 && (button < 0 || button > 4 || w[2].size() != 1)) return "pointer buttons are 0 to 4";
-      std::string action = w[1];
-      *out = [button, action](InputCollector& c) {
-        if (action != "up") c.PointerButton(button, true);
-        if (action != "down") c.PointerButton(button, false);
-      };
-      return "";
-    }
-    return "pointer takes move X Y, scroll DX DY, or down, up or tap [BUTTON]";
-  }
-  if (kind == "touch") {
-    int finger = -1;
-    if (n < 3 || std::from_chars(w[2].data(), w[2].data() + w[2].size(), finger).ec != std::errc() ||
-        finger < 1)
-      return "touch takes an action and a finger number from 1";
-    if ((w[1] == "down" || w[1] == "move") && n == 5) {
-      if (!Float(w[3], &a) || !Float(w[4], &b)) return "bad touch coordinates";
-      Vector2 v(a, b);
-      if (w[1] == "down")
-        *out = [finger, v](InputCollector& c) { c.TouchDown(finger, v); };
-      else
-        *out = [finger, v](InputCollector& c) { c.TouchMove(finger, v); };
-      return "";
-    }
-    if ((w[1] == "up" || w[1] == "cancel") && n == 3) {
-      bool cancel = w[1] == "cancel";
-      *out = [finger, cancel](InputCollector& c) { c.TouchUp(finger, cancel); };
-      return "";
-    }
-    return "touch takes down|move FINGER X Y or up|cancel FINGER";
-  }
-  if (kind == "accel") {
-    if (n == 2 && w[1] == "off") {
-      *out = [](InputCollector& c) { c.ClearSensor(); };
-      return "";
-    }
-    if (n != 4 || !Float(w[1], &a) || !Float(w[2], &b) || !Float(w[3], &z)) return "accel takes X Y Z or off";
-    Vector3 v(a, b, z);
-    *out = [v](InputCollector& c) { c.SetSensor(v); };
-    return "";
-  }
-  if (kind == "gamepad") {
-    if (n == 2 && (w[1] == "connect" || w[1] == "disconnect")) {
-      bool on = w[1] == "connect";
-      *out = [on](InputCollector& c) {
-        GamepadState g = on ? c.gamepad() : GamepadState();
-        g.connected = on;
-        c.SetGamepad(g);
-        if (!on)
-          for (int i = 0; i < 20; ++i) c.KeyUp(JoystickButton(i));
-      };
-      return "";
-    }
-    if (n == 4 && (w[1] == "left" || w[1] == "right" || w[1] == "triggers")) {
-      if (!Float(w[2], &a) || !Float(w[3], &b)) return "bad gamepad values";
-      std::string part = w[1];
-      *out = [part, a, b](InputCollector& c) {
-        GamepadState g = c.gamepad();
-        g.connected = true;
-        if (part == "left")
-          g.leftStick = Vector2(a, b);
-        else if (part == "right")
-          g.rightStick = Vector2(a, b);
-        else
-          g.leftTrigger = a, g.rightTrigger = b;
-        c.SetGamepad(g);
-      };
-      return "";
-    }
-    if (n == 4 && w[1] == "button") {
-      int button = PadButton(w[2]);
-      if (button < 0) return "unknown gamepad button \"" + w[2] + "\"";
-      Apply key;
-      if (!KeyAction(w[3], JoystickButton(button), &key)) return "gamepad button takes down, up or tap";
-      *out = [key](InputCollector& c) {
-        GamepadState g = c.gamepad();
-        g.connected = true;
-        c.SetGamepad(g);
-        key(c);
-      };
-      return "";
-    }
-    return "gamepad takes connect, disconnect, left|right X Y, triggers L R or button NAME ACTION";
-  }
-  if (kind == "focus") {
-    if (n == 2 && w[1] == "lost")
-      *out = [](InputCollector& c) { c.FocusLost(); };
-    else if (n == 2 && w[1] == "gained")
-      *out = [](InputCollector& c) { c.FocusGained(); };
+  float a = 0;
+  if (!Float(w[n - 1], &a)) return "bad axis value \"" + w[n - 1] + "\"";
+  *out = [name, a](InputCollector& c) { c.SetAxis(name, a); };
+  return "";
+}
+
+// pointer move|scroll X Y
+std::string PointerMotion(const Words& w, Apply* out) {
+  float a = 0, b = 0;
+  if (!Float(w[2], &a) || !Float(w[3], &b)) return "bad pointer coordinates";
+  Vector2 v(a, b);
+  if (w[1] == "move")
+    *out = [v](InputCollector& c) { c.PointerMove(v); };
+  else
+    *out = [v](InputCollector& c) { c.Scroll(v); };
+  return "";
+}
+
+// pointer down|up|tap [BUTTON]
+std::string PointerPress(const Words& w, Apply* out) {
+  size_t n = w.size();
+  int button = n == 3 ? w[2][0] - '0' : 0;
+  if (n == 3 && (button < 0 || button > 4 || w[2].size() != 1)) return "pointer buttons are 0 to 4";
+  std::string action = w[1];
+  *out = [button, action](InputCollector& c) {
+    if (action != "up") c.PointerButton(button, true);
+    if (action != "down") c.PointerButton(button, false);
+  };
+  return "";
+}
+
+std::string ParsePointer(const Words& w, Apply* out) {
+  size_t n = w.size();
+  if (n == 4 && (w[1] == "move" || w[1] == "scroll")) return PointerMotion(w, out);
+  if ((n == 2 || n == 3) && (w[1] == "down" || w[1] == "up" || w[1] == "tap")) return PointerPress(w, out);
+  return "pointer takes move X Y, scroll DX DY, or down, up or tap [BUTTON]";
+}
+
+std::string ParseTouch(const Words& w, Apply* out) {
+  size_t n = w.size();
+  int finger = -1;
+  if (n < 3 || std::from_chars(w[2].data(), w[2].data() + w[2].size(), finger).ec != std::errc() ||
+      finger < 1)
+    return "touch takes an action and a finger number from 1";
+  if ((w[1] == "down" || w[1] == "move") && n == 5) {
+    float a = 0, b = 0;
+    if (!Float(w[3], &a) || !Float(w[4], &b)) return "bad touch coordinates";
+    Vector2 v(a, b);
+    if (w[1] == "down")
+      *out = [finger, v](InputCollector& c) { c.TouchDown(finger, v); };
     else
-      return "focus takes lost or gained";
+      *out = [finger, v](InputCollector& c) { c.TouchMove(finger, v); };
     return "";
   }
-  return "unknown event \"" + kind + "\"";
+  if ((w[1] == "up" || w[1] == "cancel") && n == 3) {
+    bool cancel = w[1] == "cancel";
+    *out = [finger, cancel](InputCollector& c) { c.TouchUp(finger, cancel); };
+    return "";
+  }
+  return "touch takes down|move FINGER X Y or up|cancel FINGER";
+}
+
+std::string ParseAccel(const Words& w, Apply* out) {
+  size_t n = w.size();
+  if (n == 2 && w[1] == "off") {
+    *out = [](InputCollector& c) { c.ClearSensor(); };
+    return "";
+  }
+  float a = 0, b = 0, z = 0;
+  if (n != 4 || !Float(w[1], &a) || !Float(w[2], &b) || !Float(w[3], &z)) return "accel takes X Y Z or off";
+  Vector3 v(a, b, z);
+  *out = [v](InputCollector& c) { c.SetSensor(v); };
+  return "";
+}
+
+// gamepad connect|disconnect; disconnecting releases its buttons.
+std::string GamepadConnection(const Words& w, Apply* out) {
+  bool on = w[1] == "connect";
+  *out = [on](InputCollector& c) {
+    GamepadState g = on ? c.gamepad() : GamepadState();
+    g.connected = on;
+    c.SetGamepad(g);
+    if (!on)
+      for (int i = 0; i < 20; ++i) c.KeyUp(JoystickButton(i));
+  };
+  return "";
+}
+
+// gamepad left|right X Y, gamepad triggers L R
+std::string GamepadValues(const Words& w, Apply* out) {
+  float a = 0, b = 0;
+  if (!Float(w[2], &a) || !Float(w[3], &b)) return "bad gamepad values";
+  std::string part = w[1];
+  *out = [part, a, b](InputCollector& c) {
+    GamepadState g = c.gamepad();
+    g.connected = true;
+    if (part == "left")
+      g.leftStick = Vector2(a, b);
+    else if (part == "right")
+      g.rightStick = Vector2(a, b);
+    else
+      g.leftTrigger = a, g.rightTrigger = b;
+    c.SetGamepad(g);
+  };
+  return "";
+}
+
+// gamepad button NAME down|up|tap
+std::string GamepadPress(const Words& w, Apply* out) {
+  int button = PadButton(w[2]);
+  if (button < 0) return "unknown gamepad button \"" + w[2] + "\"";
+  Apply key;
+  if (!KeyAction(w[3], JoystickButton(button), &key)) return "gamepad button takes down, up or tap";
+  *out = [key](InputCollector& c) {
+    GamepadState g = c.gamepad();
+    g.connected = true;
+    c.SetGamepad(g);
+    key(c);
+  };
+  return "";
+}
+
+std::string ParseGamepad(const Words& w, Apply* out) {
+  size_t n = w.size();
+  if (n == 2 && (w[1] == "connect" || w[1] == "disconnect")) return GamepadConnection(w, out);
+  if (n == 4 && (w[1] == "left" || w[1] == "right" || w[1] == "triggers")) return GamepadValues(w, out);
+  if (n == 4 && w[1] == "button") return GamepadPress(w, out);
+  return "gamepad takes connect, disconnect, left|right X Y, triggers L R or button NAME ACTION";
+}
+
+std::string ParseFocus(const Words& w, Apply* out) {
+  if (w.size() == 2 && w[1] == "lost")
+    *out = [](InputCollector& c) { c.FocusLost(); };
+  else if (w.size() == 2 && w[1] == "gained")
+    *out = [](InputCollector& c) { c.FocusGained(); };
+  else
+    return "focus takes lost or gained";
+  return "";
+}
+
+struct EventKind {
+  const char* name;
+  std::string (*parse)(const Words&, Apply*);
+};
+
+constexpr EventKind kEventKinds[] = {
+    {"key", ParseKey},     {"button", ParseButton}, {"axis", ParseAxis},       {"pointer", ParsePointer},
+    {"touch", ParseTouch}, {"accel", ParseAccel},   {"gamepad", ParseGamepad}, {"focus", ParseFocus},
+};
+
+// Builds the event of one line's words (after the time); returns a fault or "".
+std::string ParseEvent(const Words& w, Apply* out) {
+  for (const EventKind& kind : kEventKinds)
+    if (w[0] == kind.name) return kind.parse(w, out);
+  return "unknown event \"" + w[0] + "\"";
 }
 
 }  // namespace

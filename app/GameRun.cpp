@@ -1,0 +1,361 @@
+#include "app/GameRun.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include <SDL.h>
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioRegistration.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Application.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Store.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/ScriptSource.h"
+#include "engine/input/SdlInputSource.h"
+#include "engine/physics/PhysicsRegistration.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/StringTable.h"
+#include "engine/render/Gpu.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderRegistration.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
+#include "engine/scene/FileScenes.h"
+#include "engine/ui/PointerInput.h"
+#include "engine/ui/UiRegistration.h"
+#include "game/GameRegistration.h"
+#include "game/level/Telemetry.h"
+
+using namespace engine;
+
+namespace {
+
+double FrameSeconds() {
+  return Application::targetFrameRate > 0 ? 1.0 / Application::targetFrameRate : 1.0 / 60.0;
+}
+
+// Names the build in recordings; a replay from another build may not reproduce.
+std::string BuildName() {
+#ifdef NDEBUG
+  const char* flavour = "release";
+#else
+  const char* flavour = "debug";
+#endif
+  return Application::productName + " (g++ " __VERSION__ ", " + flavour + ")";
+}
+
+}  // namespace
+
+GameRun::GameRun(std::vector<std::string> args, std::filesystem::path contentRoot)
+    : args_(std::move(args)), content_(std::move(contentRoot)) {}
+
+GameRun::~GameRun() = default;
+
+int GameRun::Run() {
+  try {
+    return Play();
+  } catch (const RunError& e) {
+    std::fprintf(stderr, "play: %s\n%s", e.message.c_str(), e.withUsage ? UsageText() : "");
+    return e.exitCode;
+  }
+}
+
+int GameRun::Play() {
+  ReadCommandLine();
+  if (opt_.help) {
+    std::fputs(UsageText(), stdout);
+    return 0;
+  }
+  if (!opt_.logPath.empty() && !Log::SetFile(opt_.logPath))
+    throw RunError{2, "cannot open log file " + opt_.logPath};
+  LoadReplay();
+  LoadInputScript();
+  InitialiseLibraries();
+  ReadContent();
+  if (opt_.checkScenes) return CheckContentScenes();
+  OpenDeviceAndStore();
+  OpenDisplay();
+  CreateRenderer();
+  StartEngine();
+  OpenInput();
+  StartAudio();
+  StartRecording();
+  LoadStartScene();
+  RunFrames();
+  return Finish();
+}
+
+void GameRun::ReadCommandLine() {
+  CommandLine parsed = ParseOptions(args_);
+  if (!parsed.error.empty()) throw RunError{2, parsed.error, true};
+  opt_ = parsed.options;
+}
+
+// A replay sets the scene, seed and headless mode it was recorded with.
+void GameRun::LoadReplay() {
+  if (opt_.replayPath.empty()) return;
+  std::string error;
+  if (!Replay::Load(opt_.replayPath, &replay_, &error)) throw RunError{2, error};
+  if (replay_.build != BuildName())
+    Log::Warning("replay recorded by " + replay_.build + ", playing on " + BuildName());
+  opt_.scene = replay_.scene;
+  opt_.seed = replay_.seed;
+  opt_.seedGiven = true;
+  opt_.headless = replay_.Setting("headless") == "1";
+}
+
+void GameRun::LoadInputScript() {
+  if (opt_.inputScript.empty()) return;
+  std::string error;
+  source_ = ScriptSource::Load(opt_.inputScript, &error);
+  if (!source_) throw RunError{2, error};
+}
+
+// Start-up initialisation of the libraries the run uses, before any scene or component is touched
+// (the scene check included).
+// Every library's component types, known by name before any scene or template is read.
+void GameRun::InitialiseLibraries() {
+  RegisterAudioTypes();
+  RegisterPhysicsTypes();
+  RegisterRenderTypes();
+  RegisterUiTypes();
+  RegisterGameTypes();
+}
+
+void GameRun::ReadContent() {
+  StringTable::SetResourcePath((content_ / "lang.xml").string());
+  std::string error;
+  if (!BuildList::Read((content_ / "build.json").string(), &list_, &error)) throw RunError{1, error};
+}
+
+int GameRun::CheckContentScenes() {
+  std::vector<std::string> problems = CheckScenes(content_, list_);
+  for (const std::string& p : problems) std::printf("%s\n", p.c_str());
+  std::printf("scene check: %zu scenes, %zu problems\n", list_.scenes.size() + 1, problems.size());
+  return problems.empty() ? 0 : 1;
+}
+
+void GameRun::OpenDeviceAndStore() {
+  ContentRootPath() = content_.string();
+  auto device = std::make_unique<DesktopDevice>(Application::productName, 1920, 1080);
+  device_ = device.get();
+  Application::SetDevice(std::move(device));
+  storePath_ = opt_.storePath;
+  if (storePath_.empty())
+    storePath_ = (std::filesystem::path(Application::persistentDataPath()) / "progress.db").string();
+  Prefs::Install(Store::Open(storePath_));
+  seed_ = opt_.seedGiven ? opt_.seed
+                         : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  Random::InitState(seed_);
+}
+
+// A window unless headless (and none when it cannot open); headless runs with screenshots draw into an
+// off-screen context instead.
+void GameRun::OpenDisplay() {
+  std::string gpuError;
+  if (!opt_.headless) {
+    window_ = Window::Open(Application::productName, 1280, 720, &gpuError);
+    if (window_)
+      device_->SetScreenSize(window_->width(), window_->height());
+    else
+      Log::Warning("no window (", gpuError, "): running without one");
+  } else if (!opt_.screenshots.empty()) {
+    offscreen_ = OffscreenContext::Create(&gpuError);
+    if (!offscreen_) throw RunError{1, "no GL context for screenshots: " + gpuError};
+  }
+}
+
+void GameRun::CreateRenderer() {
+  if (window_ || offscreen_) renderer_ = std::make_unique<Renderer>(Screen::width(), Screen::height());
+  if (window_) {
+    renderer_->presentToScreen = true;
+    window_->onResize = [this](int w, int h) {
+      if (liveInput_) liveInput_->windowWidth = w, liveInput_->windowHeight = h;
+      renderer_->Resize(w, h);
+      device_->SetScreenSize(w, h);
+    };
+  }
+  shots_ = opt_.screenshots;
+}
+
+void GameRun::StartEngine() {
+  wallStart_ = std::chrono::steady_clock::now();
+  engine_ = std::make_unique<Engine>();
+  engine_->onFlush.push_back([] { Prefs::Checkpoint(); });
+  physics_ = std::make_unique<PhysicsWorld>();
+  if (renderer_) engine_->AddSystem(renderer_.get());
+  OpenTelemetry();
+  scenes_ = std::make_unique<SceneManager>(*engine_, list_, std::make_shared<FileSceneSource>(content_));
+  scenes_->waitForWorkers = opt_.headless;
+}
+
+void GameRun::OpenTelemetry() {
+  if (opt_.telemetryPath.empty()) return;
+  std::string error;
+  telemetry_ = Telemetry::Open(opt_.telemetryPath, &error);
+  if (!telemetry_) throw RunError{1, error};
+  engine_->AddSystem(telemetry_.get());
+}
+
+// Input comes from the replay, the script, or (with a display) the live devices.
+void GameRun::OpenInput() {
+  if (!opt_.replayPath.empty()) source_ = std::make_unique<ReplaySource>(replay_.frames);
+  if (!source_ && !opt_.headless) OpenLiveInput();
+  input_ = std::make_unique<InputSystem>(*engine_, std::move(source_));
+  pointers_ = std::make_unique<PointerInput>(*engine_);
+}
+
+void GameRun::OpenLiveInput() {
+  std::string error;
+  auto live = SdlInputSource::Open(&error);
+  if (!live) {
+    Log::Warning(error);
+    return;
+  }
+  if (window_) {
+    // The window polls SDL; input takes the events it passes on.
+    liveInput_ = live.get();
+    live->pumpEvents = false;
+    live->windowWidth = window_->width();
+    live->windowHeight = window_->height();
+    window_->onEvent.push_back([raw = live.get()](const SDL_Event& e) { raw->HandleEvent(e); });
+  }
+  live->onOtherEvent = [](const SDL_Event& e) {
+    if (e.type == SDL_QUIT) Application::Quit();
+  };
+  source_ = std::move(live);
+}
+
+// Headless runs never open a sound device; the silent one keeps playback on the frame clock.
+void GameRun::StartAudio() {
+  AudioSource::contentRoot = content_.string();
+  std::unique_ptr<AudioDevice> speaker;
+  if (!opt_.headless) {
+    std::string error;
+    speaker = SdlAudioDevice::Open(&error);
+    if (!speaker) Log::Warning(error + "; sound is silent");
+  }
+  audio_ = std::make_unique<AudioSystem>(*engine_, std::move(speaker));
+}
+
+void GameRun::StartRecording() {
+  if (opt_.recordPath.empty()) return;
+  recording_.build = BuildName();
+  recording_.scene = opt_.scene.empty() ? list_.scenes.at(0) : opt_.scene;
+  recording_.seed = seed_;
+  recording_.settings = {{"headless", opt_.headless ? "1" : "0"},
+                         {"targetFrameRate", std::to_string(Application::targetFrameRate)},
+                         {"fixedDeltaTime", std::to_string(Time::fixedDeltaTime())},
+                         {"store", storePath_}};
+  input_->Record(&recording_.frames);
+}
+
+// The start scene is a build index, a scene name of the build list, or its loading scene.
+void GameRun::LoadStartScene() {
+  int startIndex = 0;
+  const std::string& s = opt_.scene;
+  if (!s.empty() && std::from_chars(s.data(), s.data() + s.size(), startIndex).ptr != s.data() + s.size())
+    startIndex = list_.IndexOf(s);
+  if (!s.empty() && s == list_.loading)
+    SceneManager::LoadScene(s);
+  else if (startIndex < 0 || startIndex >= static_cast<int>(list_.scenes.size()))
+    throw RunError{2, "no scene \"" + s + "\" in the build list"};
+  else
+    SceneManager::LoadScene(startIndex);
+}
+
+void GameRun::RunFrames() {
+  // Without a limit, a windowless run stops after ten seconds of its clock; a window runs until closed.
+  double limitSeconds = opt_.seconds.value_or(opt_.frames || window_ ? INFINITY : 10.0);
+  int64_t limitFrames = opt_.frames.value_or(INT64_MAX);
+  if (!opt_.replayPath.empty()) {
+    limitFrames = static_cast<int64_t>(replay_.frames.size());
+    limitSeconds = INFINITY;
+  }
+  lastFrame_ = std::chrono::steady_clock::now();
+  while (frames_ < limitFrames && Time::realtimeSinceStartup() + 1e-9 < limitSeconds &&
+         !Application::quitRequested()) {
+    bool windowClosed = false;
+    double frameSeconds = NextFrameSeconds(&windowClosed);
+    if (windowClosed) break;
+    RunFrame(frameSeconds);
+  }
+  for (auto& s : shots_) Log::Warning("screenshot ", s.path, " at ", s.time, " s: the run ended before it");
+}
+
+// A replay's recorded frame time, a window's measured one (from its second frame), or the fixed one.
+double GameRun::NextFrameSeconds(bool* windowClosed) {
+  double frameSeconds = opt_.replayPath.empty() ? FrameSeconds() : replay_.frames[frames_].seconds;
+  if (!window_) return frameSeconds;
+  if (!window_->PumpEvents()) {
+    *windowClosed = true;
+    return 0;
+  }
+  auto now = std::chrono::steady_clock::now();
+  frameSeconds = frames_ ? std::chrono::duration<double>(now - lastFrame_).count() : frameSeconds;
+  lastFrame_ = now;
+  return frameSeconds;
+}
+
+void GameRun::RunFrame(double frameSeconds) {
+  // A screenshot is the first frame that ends at or after its time; headless runs draw no others.
+  double frameEnd = Time::realtimeSinceStartup() + frameSeconds + 1e-9;
+  bool capture = false;
+  for (auto& s : shots_) capture |= s.time <= frameEnd;
+  if (renderer_ && !window_) renderer_->enabled = capture;
+  input_->Frame(frameSeconds);
+  ++frames_;
+  if (capture) WriteScreenshots(frameEnd);
+  if (window_) window_->Present(Application::targetFrameRate);
+}
+
+void GameRun::WriteScreenshots(double frameEnd) {
+  for (auto it = shots_.begin(); it != shots_.end();) {
+    if (it->time > frameEnd) {
+      ++it;
+      continue;
+    }
+    if (renderer_ && renderer_->WritePng(it->path)) Log::Info("screenshot ", it->path);
+    it = shots_.erase(it);
+  }
+}
+
+int GameRun::Finish() {
+  engine_->NotifyQuit();
+  SaveRecording();
+  bool replayFailed = ReplayDiffers();
+  PrintSummary();
+  if (renderer_) engine_->RemoveSystem(renderer_.get());
+  if (telemetry_) engine_->RemoveSystem(telemetry_.get());
+  return replayFailed ? 1 : 0;
+}
+
+void GameRun::SaveRecording() {
+  if (opt_.recordPath.empty()) return;
+  recording_.hashes = input_->secondHashes();
+  std::string error;
+  if (!recording_.Save(opt_.recordPath, &error)) throw RunError{1, error};
+}
+
+bool GameRun::ReplayDiffers() {
+  if (opt_.replayPath.empty()) return false;
+  int second = FirstDifferentSecond(replay_.hashes, input_->secondHashes());
+  if (second) {
+    std::printf("replay: differs from the recording in second %d\n", second);
+    return true;
+  }
+  std::printf("replay: matches the recording in all %zu seconds\n", replay_.hashes.size());
+  return false;
+}
+
+void GameRun::PrintSummary() {
+  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
+  std::printf("frames=%lld game_time=%.3f real_time=%.3f wall_time=%.3f scene=%s\n",
+              static_cast<long long>(frames_), Time::time(), Time::realtimeSinceStartup(), wall,
+              engine_->activeSceneName().c_str());
+}
