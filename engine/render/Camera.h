@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
-#include "engine/render/Registry.h"
+#include "engine/core/Registry.h"
 
 namespace engine {
 
