@@ -8,7 +8,6 @@
 namespace engine {
 
 REGISTER_COMPONENT(ParticleSystem);
-REGISTER_COMPONENT(LineRenderer);
 
 void ParticleSystem::Describe(TypeBuilder<ParticleSystem>& t) {
   t.Field("playOnAwake", &ParticleSystem::playOnAwake)
@@ -88,11 +87,6 @@ void ParticleSystem::Update() {
 
 Vector3 ParticleSystem::WorldPosition(const Particle& p) const {
   return simulationSpace == SimulationSpace::World ? p.position : transform()->TransformPoint(p.position);
-}
-
-Vector3 LineRenderer::WorldPoint(int index) const {
-  Vector3 p = positions.at(index);
-  return useWorldSpace ? p : transform()->TransformPoint(p);
 }
 
 }  // namespace engine

@@ -5,7 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/Quality.h"
+#include "engine/render/RenderQuality.h"
 
 namespace engine {
 

@@ -1,0 +1,12 @@
+#include "engine/render/LineRenderer.h"
+
+namespace engine {
+
+REGISTER_COMPONENT(LineRenderer);
+
+Vector3 LineRenderer::WorldPoint(int index) const {
+  Vector3 p = positions.at(index);
+  return useWorldSpace ? p : transform()->TransformPoint(p);
+}
+
+}  // namespace engine
