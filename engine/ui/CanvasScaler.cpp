@@ -1,0 +1,7 @@
+#include "engine/ui/CanvasScaler.h"
+
+namespace engine {
+
+REGISTER_COMPONENT(CanvasScaler);
+
+}  // namespace engine

@@ -1,0 +1,7 @@
+#include "engine/ui/EventTrigger.h"
+
+namespace engine {
+
+REGISTER_COMPONENT(EventTrigger);
+
+}  // namespace engine

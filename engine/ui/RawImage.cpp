@@ -1,0 +1,7 @@
+#include "engine/ui/RawImage.h"
+
+namespace engine {
+
+REGISTER_COMPONENT(RawImage);
+
+}  // namespace engine
