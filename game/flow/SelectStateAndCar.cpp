@@ -7,7 +7,6 @@
 using namespace engine;
 
 REGISTER_COMPONENT(SelectStateAndCar);
-REGISTER_COMPONENT(CityActivator);
 
 void SelectStateAndCar::Start() {
   QualitySettings::SetQualityLevel(keys::Quality.Get());
@@ -27,8 +26,4 @@ void SelectStateAndCar::Start() {
   }
   // The chosen vehicle leaves its container, so hiding the container later does not hide it.
   if (chosen >= 0 && chosen < vehicles->childCount()) vehicles->GetChild(chosen)->SetParent(nullptr);
-}
-
-void CityActivator::Awake() {
-  if (Environment) Environment->SetActive(true);
 }

@@ -1,10 +1,9 @@
-#include "engine/core/SceneManager.h"
-#include "game/flow/CanvasBoyut.h"
 #include "game/flow/ReklamInterstitial.h"
+
+#include "engine/core/SceneManager.h"
 
 using namespace engine;
 
-REGISTER_COMPONENT(CanvasBoyut);
 REGISTER_COMPONENT(ReklamInterstitial);
 
 void ReklamInterstitial::Show() { SceneManager::LoadScene(SceneManager::current().buildList().loading); }

@@ -1,0 +1,5 @@
+#include "game/flow/CanvasBoyut.h"
+
+using namespace engine;
+
+REGISTER_COMPONENT(CanvasBoyut);
