@@ -14,6 +14,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Shadow.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/shaders/Shaders.h"  // generated from engine/ui/shaders/
 
 namespace engine {
 
@@ -73,27 +74,6 @@ void DrawElement(UiMesh& mesh, const UiElement& e, bool shadowPass, Vector2 offs
   }
 }
 
-const char* kUiVertex = R"(#version 330 core
-layout(location = 0) in vec2 aPos;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-uniform vec2 uScreen;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-  vUv = aUv;
-  vColor = aColor;
-  gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-const char* kUiFragment = R"(#version 330 core
-in vec2 vUv;
-in vec4 vColor;
-out vec4 frag;
-uniform sampler2D uTex;
-void main() { frag = texture(uTex, vUv) * vColor; }
-)";
-
 struct UiGpu {
   uint64_t generation = 0;
   unsigned program = 0, vao = 0, vbo = 0;
@@ -101,7 +81,7 @@ struct UiGpu {
   void Ensure() {
     if (generation == gpu::Generation()) return;
     generation = gpu::Generation();
-    program = gpu::BuildProgram("ui", kUiVertex, kUiFragment);
+    program = gpu::BuildProgram("ui", shaders::kUiVert, shaders::kUiFrag);
     screen = glGetUniformLocation(program, "uScreen");
     tex = glGetUniformLocation(program, "uTex");
     glGenVertexArrays(1, &vao);
