@@ -8,7 +8,10 @@
 #include "game/camera/InnerCamP.h"
 #include "game/camera/Kamera.h"
 #include "game/camera/MatChanger.h"
+#include "game/camera/MouseOrbit.h"
+#include "game/camera/SmoothFollow.h"
 #include "game/flow/CanvasBoyut.h"
+#include "game/flow/CityActivator.h"
 #include "game/flow/FpsShow.h"
 #include "game/flow/LangReader.h"
 #include "game/flow/Loading.h"
@@ -17,10 +20,11 @@
 #include "game/flow/PauseResumeMenu.h"
 #include "game/flow/Quality.h"
 #include "game/flow/ReklamInterstitial.h"
-#include "game/flow/SceneryQuality.h"
 #include "game/flow/SelectStateAndCar.h"
 #include "game/flow/Splash.h"
+#include "game/flow/TerrainQuality.h"
 #include "game/flow/TextTrigger.h"
+#include "game/flow/WaterQuality.h"
 #include "game/flow/typeWriter.h"
 #include "game/level/DriveModeKeys.h"
 #include "game/vehicle/ATVDireksiyon.h"
@@ -74,4 +78,6 @@ void RegisterGameTypes() {
   RegisterComponent<Kamera>();
   RegisterComponent<CamObject>();
   RegisterComponent<FogCamChanger>();
+  RegisterComponent<SmoothFollow>();
+  RegisterComponent<MouseOrbit>();
 }

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/TerrainData.h"
 #include "engine/physics/PhysicsTypes.h"
-#include "engine/physics/TerrainData.h"
 
 class btCollisionShape;
 class btTriangleIndexVertexArray;
@@ -117,13 +117,13 @@ class MeshCollider : public Collider {
 };
 
 // A height field from terrain data, its first sample at the object's origin. Internal edges are
-// smoothed so bodies sliding or rolling across triangle seams do not bump.
-class TerrainCollider : public Collider {
+// smoothed so bodies sliding or rolling across triangle seams do not bump. A terrain on the same object
+// hands over the heights it draws.
+class TerrainCollider : public Collider, public TerrainDataReader {
  public:
-  std::shared_ptr<const TerrainData> terrainData;
-
   TerrainCollider();
   ~TerrainCollider() override;
+  void TerrainDataChanged() override { ShapeChanged(); }
   std::unique_ptr<btCollisionShape> BuildShape(Vector3 scale, bool onBody) const override;
   bool StaticOnly() const override { return true; }
   static void Describe(TypeBuilder<TerrainCollider>& t);

@@ -87,9 +87,4 @@ Vector3 ParticleSystem::WorldPosition(const Particle& p) const {
   return simulationSpace == SimulationSpace::World ? p.position : transform()->TransformPoint(p.position);
 }
 
-Vector3 LineRenderer::WorldPoint(int index) const {
-  Vector3 p = positions.at(index);
-  return useWorldSpace ? p : transform()->TransformPoint(p);
-}
-
 }  // namespace engine

@@ -4,7 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
-#include "engine/render/Registry.h"
+#include "engine/core/Registry.h"
 
 namespace engine {
 
@@ -56,37 +56,6 @@ class ParticleSystem : public Component {
   bool playing_ = false;
   float cycleTime_ = 0, emitDebt_ = 0;
   uint32_t state_ = 0;
-};
-
-// A strip through two or more points, facing the camera, with a width and a colour each blended from
-// start to end.
-class LineRenderer : public Component {
- public:
-  std::vector<Vector3> positions;
-  bool useWorldSpace = true;
-  float startWidth = 0.1f, endWidth = 0.1f;
-  Color startColor = Color::white(), endColor = Color::white();
-
-  int positionCount() const { return static_cast<int>(positions.size()); }
-  void SetPositionCount(int n) { positions.resize(n < 0 ? 0 : n); }
-  void SetPosition(int index, Vector3 p) {
-    if (index >= 0 && index < positionCount()) positions[index] = p;
-  }
-  Vector3 GetPosition(int index) const { return positions.at(index); }
-  void SetWidth(float start, float end) { startWidth = start, endWidth = end; }
-  void SetColors(Color start, Color end) { startColor = start, endColor = end; }
-  Vector3 WorldPoint(int index) const;
-
-  void OnEnable() override { Registry<LineRenderer>::Add(this); }
-  void OnDisable() override { Registry<LineRenderer>::Remove(this); }
-  static void Describe(TypeBuilder<LineRenderer>& t) {
-    t.Field("positions", &LineRenderer::positions)
-        .Field("useWorldSpace", &LineRenderer::useWorldSpace)
-        .Field("startWidth", &LineRenderer::startWidth)
-        .Field("endWidth", &LineRenderer::endWidth)
-        .Field("startColor", &LineRenderer::startColor)
-        .Field("endColor", &LineRenderer::endColor);
-  }
 };
 
 }  // namespace engine

@@ -1,9 +1,11 @@
 #include "engine/render/RenderRegistration.h"
 
 #include "engine/render/Camera.h"
-#include "engine/render/CameraBehaviours.h"
+#include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/Terrain.h"
 #include "engine/render/Water.h"
 
@@ -17,8 +19,6 @@ void RegisterRenderTypes() {
   RegisterComponent<MeshRenderer>();
   RegisterComponent<Water>();
   RegisterComponent<Terrain>();
-  RegisterComponent<SmoothFollow>();
-  RegisterComponent<MouseOrbit>();
   RegisterComponent<ParticleSystem>();
   RegisterComponent<LineRenderer>();
 }

@@ -12,197 +12,22 @@
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Gpu.h"
+#include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/render/Quality.h"
+#include "engine/render/RenderQuality.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Terrain.h"
 #include "engine/render/Water.h"
+#include "engine/render/shaders/Shaders.h"  // generated from engine/render/shaders/
 
 namespace engine {
 
 Renderer* Renderer::current_ = nullptr;
 
 namespace {
-
-const char* kVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aColor;
-layout(location = 4) in vec4 iM0;
-layout(location = 5) in vec4 iM1;
-layout(location = 6) in vec4 iM2;
-layout(location = 7) in vec4 iM3;
-layout(location = 8) in vec4 iColor;
-uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
-uniform vec4 uClipPlane;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-out vec4 vShadow;
-out float gl_ClipDistance[1];
-void main() {
-  mat4 m = mat4(iM0, iM1, iM2, iM3);
-  vec4 w = m * vec4(aPos, 1.0);
-  vWorld = w.xyz;
-  // Inverse transpose of a rotation-and-scale matrix: M * S^-2.
-  vec3 s2 = vec3(dot(iM0.xyz, iM0.xyz), dot(iM1.xyz, iM1.xyz), dot(iM2.xyz, iM2.xyz));
-  vNormal = mat3(m) * (aNormal / max(s2, vec3(1e-8)));
-  vUv = aUv;
-  vColor = aColor * iColor;
-  vShadow = uLightViewProj * w;
-  gl_ClipDistance[0] = dot(vec4(w.xyz, 1.0), uClipPlane);
-  gl_Position = uViewProj * w;
-}
-)";
-
-const char* kFragment = R"(#version 330 core
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-in vec4 vShadow;
-out vec4 frag;
-uniform sampler2D uTex;
-uniform vec4 uColor;
-uniform vec4 uTexST;
-uniform int uKind;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform vec3 uCamPos;
-uniform int uFogMode;
-uniform vec3 uFogColor;
-uniform vec3 uFog;
-uniform float uBlend;
-uniform vec3 uBlendColor;
-uniform float uTime;
-uniform int uTerrain;
-uniform sampler2D uSplat;
-uniform sampler2D uLayers[4];
-uniform vec4 uLayerColor[4];
-uniform float uLayerTile[4];
-uniform float uSpecular;
-uniform int uShadows;
-uniform sampler2DShadow uShadowMap;
-uniform float uShadowTexel;
-uniform int uWaterMode;
-uniform sampler2D uReflection;
-uniform sampler2D uRefraction;
-uniform vec2 uScreen;
-uniform float uReflectStrength;
-
-float Shadow(vec3 n) {
-  if (uShadows == 0) return 1.0;
-  vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  float bias = 0.0015 + 0.003 * (1.0 - max(dot(n, -uLightDir), 0.0));
-  float s = 0.0;
-  for (int i = 0; i < 4; ++i) {
-    vec2 o = vec2((i & 1) == 0 ? -0.5 : 0.5, i < 2 ? -0.5 : 0.5) * uShadowTexel;
-    s += texture(uShadowMap, vec3(p.xy + o, p.z - bias));
-  }
-  return s * 0.25;
-}
-
-void main() {
-  vec4 c;
-  if (uTerrain == 1) {
-    // The splat map holds the four layer weights per cell; the layers tile in world metres.
-    vec4 w = texture(uSplat, vUv);
-    float sum = max(w.r + w.g + w.b + w.a, 1e-4);
-    // Sampler arrays take constant indices only.
-    vec3 t = w.r * texture(uLayers[0], vWorld.xz / uLayerTile[0]).rgb * uLayerColor[0].rgb;
-    t += w.g * texture(uLayers[1], vWorld.xz / uLayerTile[1]).rgb * uLayerColor[1].rgb;
-    t += w.b * texture(uLayers[2], vWorld.xz / uLayerTile[2]).rgb * uLayerColor[2].rgb;
-    t += w.a * texture(uLayers[3], vWorld.xz / uLayerTile[3]).rgb * uLayerColor[3].rgb;
-    c = vec4(t / sum, 1.0) * uColor * vColor;
-  } else {
-    c = texture(uTex, vUv * uTexST.xy + uTexST.zw) * uColor * vColor;
-  }
-  c.rgb = mix(c.rgb, uBlendColor, clamp(uBlend, 0.0, 1.0));
-  vec3 n = normalize(vNormal);
-  if (uKind == 4) {
-    n = normalize(n + vec3(sin(vWorld.x * 0.7 + uTime * 1.3) * 0.06, 0.0,
-                           cos(vWorld.z * 0.9 + uTime * 1.1) * 0.06));
-  }
-  if (uKind != 2 && uKind != 5) {
-    float d = max(dot(n, -uLightDir), 0.0);
-    float sh = Shadow(n);
-    vec3 lit = c.rgb * (uAmbient + uLightColor * d * sh);
-    vec3 v = normalize(uCamPos - vWorld);
-    vec3 h = normalize(v - uLightDir);
-    if (uSpecular > 0.0) lit += uLightColor * pow(max(dot(n, h), 0.0), 24.0) * uSpecular * sh;
-    if (uKind == 4) {
-      lit += uLightColor * pow(max(dot(n, h), 0.0), 80.0) * 0.7;
-      float fresnel = pow(1.0 - max(dot(n, v), 0.0), 4.0);
-      c.a = mix(c.a, 1.0, fresnel);
-      if (uWaterMode > 0) {
-        vec2 s = clamp(gl_FragCoord.xy / uScreen + (n.xz - vec2(0.0)) * 0.04, 0.001, 0.999);
-        vec3 reflected = texture(uReflection, s).rgb;
-        float k = clamp(uReflectStrength * (0.6 + 0.4 * fresnel), 0.0, 1.0);
-        if (uWaterMode == 2) {
-          // What lies below, seen through the water's tint, under the reflection; opaque.
-          vec3 below = texture(uRefraction, s).rgb * mix(vec3(1.0), c.rgb * 2.0, c.a * 0.6);
-          lit = mix(below, reflected, k * 0.6);
-          c.a = 1.0;
-        } else {
-          lit = mix(lit, reflected, k);
-        }
-      }
-    }
-    c.rgb = lit;
-  }
-  if (uFogMode >= 0) {
-    float dist = length(vWorld - uCamPos);
-    float f;
-    if (uFogMode == 0) f = clamp((uFog.z - dist) / max(uFog.z - uFog.y, 1e-4), 0.0, 1.0);
-    else if (uFogMode == 1) f = exp(-uFog.x * dist);
-    else f = exp(-(uFog.x * dist) * (uFog.x * dist));
-    c.rgb = mix(uFogColor, c.rgb, f);
-  }
-  frag = c;
-}
-)";
-
-const char* kDepthFragment = R"(#version 330 core
-void main() {}
-)";
-
-// A full-screen triangle; each pixel's view ray picks a colour from ground, horizon and zenith, with
-// a sun disc towards the light.
-const char* kSkyVertex = R"(#version 330 core
-out vec2 vNdc;
-void main() {
-  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  vNdc = p;
-  gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-const char* kSkyFragment = R"(#version 330 core
-in vec2 vNdc;
-out vec4 frag;
-uniform vec3 uRight;
-uniform vec3 uUp;
-uniform vec3 uForward;
-uniform vec2 uTan;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-uniform vec3 uGround;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-void main() {
-  vec3 d = normalize(uForward + uRight * vNdc.x * uTan.x + uUp * vNdc.y * uTan.y);
-  vec3 c = d.y >= 0.0 ? mix(uHorizon, uTop, pow(d.y, 0.6)) : mix(uHorizon, uGround, pow(-d.y, 0.4));
-  float s = max(dot(d, uSunDir), 0.0);
-  c += uSunColor * (pow(s, 800.0) * 1.5 + pow(s, 12.0) * 0.15);
-  frag = vec4(c, 1.0);
-}
-)";
 
 std::multimap<int, Renderer::Overlay>& Overlays() {
   static std::multimap<int, Renderer::Overlay> overlays;
@@ -303,9 +128,11 @@ std::shared_ptr<Texture2D> MakeParticleTexture() {
 }  // namespace
 
 Renderer::Renderer(int width, int height) {
-  program_ = gpu::BuildProgram("mesh", kVertex, kFragment);
-  skyProgram_ = gpu::BuildProgram("sky", kSkyVertex, kSkyFragment);
-  depthProgram_ = gpu::BuildProgram("shadow depth", kVertex, kDepthFragment);
+  program_ = gpu::BuildProgram("mesh", shaders::kMeshVert, shaders::kMeshFrag);
+  // A full-screen triangle; each pixel's view ray picks a colour from ground, horizon and zenith, with
+  // a sun disc towards the light.
+  skyProgram_ = gpu::BuildProgram("sky", shaders::kSkyVert, shaders::kSkyFrag);
+  depthProgram_ = gpu::BuildProgram("shadow depth", shaders::kMeshVert, shaders::kDepthFrag);
   u_ = new Uniforms;
   auto at = [this](const char* n) { return glGetUniformLocation(program_, n); };
   u_->viewProj = at("uViewProj"), u_->tex = at("uTex"), u_->color = at("uColor"), u_->texST = at("uTexST");

@@ -4,9 +4,8 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
-#include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/Quality.h"
+#include "engine/render/RenderQuality.h"
 
 namespace engine {
 
@@ -59,7 +58,7 @@ void Terrain::Awake() {
     for (float& h : d->heights) h *= size.y;
     if (d->Valid()) terrainData = d;
   }
-  ShareWithCollider();
+  ShareWithReader();
   if (!splatmap.path.empty()) {
     if (auto image = Texture2D::Load(ContentRootPath() + "/" + splatmap.path)) {
       SetAlphamapResolution(image->width(), image->height());
@@ -69,24 +68,24 @@ void Terrain::Awake() {
   if (alpha_.empty()) SetAlphamapResolution(16, 16);
 }
 
-void Terrain::ShareWithCollider() {
+void Terrain::ShareWithReader() {
   // The collider on the same object drives on exactly these heights.
-  if (auto* collider = gameObject()->GetComponent<TerrainCollider>(); collider && terrainData) {
-    collider->terrainData = terrainData;
-    collider->ShapeChanged();
+  if (auto* reader = gameObject()->GetComponent<TerrainDataReader>(); reader && terrainData) {
+    reader->terrainData = terrainData;
+    reader->TerrainDataChanged();
   }
 }
 
 void Terrain::Start() {
   // A collider added after this terrain woke up.
-  if (auto* collider = gameObject()->GetComponent<TerrainCollider>();
-      collider && collider->terrainData != terrainData)
-    ShareWithCollider();
+  if (auto* reader = gameObject()->GetComponent<TerrainDataReader>();
+      reader && reader->terrainData != terrainData)
+    ShareWithReader();
 }
 
 void Terrain::HeightsChanged() {
   meshesDirty_ = detailsDirty_ = true;
-  ShareWithCollider();
+  ShareWithReader();
 }
 
 void Terrain::SetAlphamapResolution(int width, int height) {

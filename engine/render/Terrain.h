@@ -5,16 +5,16 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
-#include "engine/physics/TerrainData.h"
+#include "engine/core/Registry.h"
+#include "engine/core/TerrainData.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
-#include "engine/render/Registry.h"
 
 namespace engine {
 
 // A height field drawn with up to four texture layers blended by per-cell weights (the alpha map),
-// and scattered detail objects. It draws the same TerrainData a TerrainCollider collides with, so the
-// ground seen is the ground driven on; the first sample sits at the object's origin.
+// and scattered detail objects. It hands its TerrainData to the reader on its object (the terrain
+// collider), so the ground seen is the ground driven on; the first sample sits at the object's origin.
 class Terrain : public Component {
  public:
   static constexpr int kMaxLayers = 4;
@@ -98,7 +98,7 @@ class Terrain : public Component {
   float effectiveDetailDensity() const;
 
  private:
-  void ShareWithCollider();
+  void ShareWithReader();
   void BuildMeshes();
   void BuildDetails();
   std::vector<float> alpha_;  // (z * width + x) * kMaxLayers + layer

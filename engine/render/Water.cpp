@@ -1,6 +1,6 @@
 #include "engine/render/Water.h"
 
-#include "engine/render/Quality.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/render/RenderTarget.h"
 
 namespace engine {

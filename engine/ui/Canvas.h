@@ -1,10 +1,7 @@
 #pragma once
-#include <string>
-#include <vector>
-
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
-#include "engine/render/Registry.h"
+#include "engine/core/Registry.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -21,18 +18,5 @@ class Canvas : public Component {
   void OnDisable() override { Registry<Canvas>::Remove(this); }
   static void Describe(TypeBuilder<Canvas>& t) { t.Field("sortingOrder", &Canvas::sortingOrder); }
 };
-
-// What every drawn element shares: a colour and whether pointer events stop at it.
-class Graphic : public Component {
- public:
-  Color color = Color::white();
-  bool raycastTarget = true;
-};
-
-// Runs press bindings set from scene files: target objects and, at the same index, the message to send
-// them and an optional argument written as text ("3", "0.5", "true", "Level2"), converted to what the
-// receiving handler takes. An absent target is skipped.
-void InvokeBindings(const std::vector<Ref<GameObject>>& targets, const std::vector<std::string>& messages,
-                    const std::vector<std::string>& arguments);
 
 }  // namespace engine

@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "engine/render/Texture.h"
-#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 
 namespace engine {
 
@@ -33,22 +33,6 @@ class Image : public Graphic {
     t.Field("fillAmount", &Image::fillAmount)
         .Field("fillOrigin", &Image::fillOrigin)
         .Field("fillClockwise", &Image::fillClockwise);
-  }
-};
-
-// A texture drawn as it is, with a sub-rectangle of it (offset and size in 0..1).
-class RawImage : public Graphic {
- public:
-  AssetRef textureAsset;
-  std::shared_ptr<Texture2D> texture;
-  Vector2 uvOffset;
-  Vector2 uvSize{1, 1};
-  static void Describe(TypeBuilder<RawImage>& t) {
-    t.Field("color", &RawImage::color)
-        .Field("raycastTarget", &RawImage::raycastTarget)
-        .Field("texture", &RawImage::textureAsset)
-        .Field("uvOffset", &RawImage::uvOffset)
-        .Field("uvSize", &RawImage::uvSize);
   }
 };
 

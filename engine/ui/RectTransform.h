@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 
@@ -45,5 +47,14 @@ struct ElementLayout {
 };
 // Null objects and objects outside any canvas give an empty layout.
 ElementLayout LayoutOf(const GameObject* element);
+
+// Every active element of every enabled canvas in drawing order (canvases by sorting order, then each
+// tree depth first in sibling order), with its layout and the clip of the scroll views around it.
+struct UiElement {
+  GameObject* object;
+  ElementLayout layout;
+  ScreenRect clip;  // width 0: none
+};
+std::vector<UiElement> CollectUiElements();
 
 }  // namespace engine

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 
 namespace engine {
 
@@ -46,16 +46,6 @@ class Text : public Graphic {
     t.Field("wrap", &Text::wrap)
         .Field("lineSpacing", &Text::lineSpacing)
         .Field("raycastTarget", &Text::raycastTarget);
-  }
-};
-
-// Draws its object's text or image again underneath, offset, in another colour.
-class Shadow : public Component {
- public:
-  Color effectColor{0, 0, 0, 0.5f};
-  Vector2 effectDistance{1, -1};
-  static void Describe(TypeBuilder<Shadow>& t) {
-    t.Field("effectColor", &Shadow::effectColor).Field("effectDistance", &Shadow::effectDistance);
   }
 };
 

@@ -1,7 +1,7 @@
 #include "game/camera/CamUnderWater.h"
 
 #include "engine/audio/AudioListener.h"
-#include "engine/render/Camera.h"
+#include "engine/render/RenderSettings.h"
 #include "game/common/GameKeys.h"
 
 using namespace engine;

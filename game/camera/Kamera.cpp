@@ -4,9 +4,9 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/render/CameraBehaviours.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/camera/MatChanger.h"
+#include "game/camera/SmoothFollow.h"
 
 using namespace engine;
 

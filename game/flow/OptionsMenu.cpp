@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/QualitySettings.h"
+#include "engine/ui/Button.h"
 #include "game/common/GameKeys.h"
 #include "game/flow/FpsShow.h"
 

@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
 // The options panel: sound, vibration, tilt sensitivity, graphics quality and steering method, all kept

@@ -25,7 +25,3 @@ void SelectStateAndCar::Start() {
   // The chosen vehicle leaves its container, so hiding the container later does not hide it.
   if (chosen >= 0 && chosen < vehicles->childCount()) vehicles->GetChild(chosen)->SetParent(nullptr);
 }
-
-void CityActivator::Awake() {
-  if (Environment) Environment->SetActive(true);
-}

@@ -11,15 +11,9 @@ class SelectStateAndCar : public engine::Component {
 
   void Start() override;
   static void Describe(engine::TypeBuilder<SelectStateAndCar>& t) {
-    ENGINE_FIELDS(t, States, vehicles, MaxState, CurrentState);
+    t.Field("States", &SelectStateAndCar::States)
+        .Field("vehicles", &SelectStateAndCar::vehicles)
+        .Field("MaxState", &SelectStateAndCar::MaxState)
+        .Field("CurrentState", &SelectStateAndCar::CurrentState);
   }
-};
-
-// Switches the level's environment on before anything of the scene starts.
-class CityActivator : public engine::Component {
- public:
-  engine::Ref<engine::GameObject> Environment;
-
-  void Awake() override;
-  static void Describe(engine::TypeBuilder<CityActivator>& t) { ENGINE_FIELDS(t, Environment); }
 };

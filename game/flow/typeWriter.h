@@ -2,7 +2,7 @@
 #include <string>
 
 #include "engine/core/Engine.h"
-#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
 
 // The information panel on "InfoText": fades its speaker picture and background in while a message is
 // typed, and out again (clearing the text) five seconds of game time after the last character.

@@ -4,11 +4,11 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/render/CameraBehaviours.h"
 #include "game/camera/CamObject.h"
 #include "game/camera/InnerCamP.h"
 #include "game/camera/Kamera.h"
 #include "game/camera/MatChanger.h"
+#include "game/camera/SmoothFollow.h"
 #include "tests/camera/CameraFixture.h"
 
 using namespace engine;

@@ -10,6 +10,7 @@
 #include "engine/scene/SceneParser.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
 #include "game/common/GameKeys.h"
 #include "game/flow/MainMenuEngine.h"
 #include "game/flow/PauseResumeMenu.h"

@@ -7,7 +7,8 @@
 #include "engine/ui/Button.h"
 #include "game/common/GameKeys.h"
 #include "game/flow/OptionsMenu.h"
-#include "game/flow/SceneryQuality.h"
+#include "game/flow/TerrainQuality.h"
+#include "game/flow/WaterQuality.h"
 
 using namespace engine;
 

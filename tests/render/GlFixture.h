@@ -10,7 +10,8 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Gpu.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/Quality.h"
+#include "engine/render/RenderQuality.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 
 namespace engine::test {

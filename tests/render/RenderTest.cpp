@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Time.h"
+#include "engine/render/Light.h"
 #include "tests/render/GlFixture.h"
 
 using namespace engine;

@@ -1,10 +1,12 @@
 #pragma once
+#include <memory>
 #include <vector>
 
 namespace engine {
 
 // A height map: width × depth samples spread evenly over sizeX × sizeZ metres, heights in metres,
-// row by row (x fastest, rows along +Z), the first sample at the owning object's origin.
+// row by row (x fastest, rows along +Z), the first sample at the owning object's origin. One asset
+// serves the terrain that draws it and the collider that drives on it.
 struct TerrainData {
   int width = 0;
   int depth = 0;
@@ -19,6 +21,17 @@ struct TerrainData {
     return width >= 2 && depth >= 2 && sizeX > 0 && sizeZ > 0 &&
            heights.size() == static_cast<size_t>(width) * depth;
   }
+};
+
+// A component that works on the heights of the terrain on its object (the terrain collider). The
+// terrain hands over its data whenever it loads or edits them, so neither needs the other's code.
+class TerrainDataReader {
+ public:
+  std::shared_ptr<const TerrainData> terrainData;
+
+  virtual ~TerrainDataReader() = default;
+  // Called after terrainData was replaced or its heights edited.
+  virtual void TerrainDataChanged() = 0;
 };
 
 }  // namespace engine

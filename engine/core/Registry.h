@@ -4,8 +4,8 @@
 
 namespace engine {
 
-// The enabled instances of a component type, in the order they were enabled, so the renderer visits
-// what it draws without walking the whole object tree.
+// The enabled instances of a component type, in the order they were enabled, so the renderer and the
+// user interface visit what they draw without walking the whole object tree.
 template <typename T>
 class Registry {
  public:

@@ -1,6 +1,6 @@
-#include "engine/core/SceneManager.h"
-#include "game/flow/CanvasBoyut.h"
 #include "game/flow/ReklamInterstitial.h"
+
+#include "engine/core/SceneManager.h"
 
 using namespace engine;
 

@@ -1,22 +1,8 @@
-#include "engine/render/CameraBehaviours.h"
+#include "game/camera/MouseOrbit.h"
 
-#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 
-namespace engine {
-
-void SmoothFollow::LateUpdate() {
-  if (!target) return;
-  float dt = Time::deltaTime();
-  Transform* t = transform();
-  Vector3 goal = target->position();
-  float heading = Mathf::LerpAngle(t->eulerAngles().y, target->eulerAngles().y, rotationDamping * dt);
-  float y = Mathf::Lerp(t->position().y, goal.y + height, heightDamping * dt);
-  Vector3 p = goal - Quaternion::Euler(0, heading, 0) * Vector3::forward() * distance;
-  p.y = y;
-  t->SetPosition(p);
-  t->LookAt(goal);
-}
+using namespace engine;
 
 void MouseOrbit::Start() {
   Vector3 e = transform()->eulerAngles();
@@ -37,5 +23,3 @@ void MouseOrbit::LateUpdate() {
   Quaternion r = Quaternion::Euler(y_, x_, 0);
   transform()->SetPositionAndRotation(r * Vector3(0, 0, -distance) + target->position(), r);
 }
-
-}  // namespace engine

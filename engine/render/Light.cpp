@@ -1,0 +1,3 @@
+#include "engine/render/Light.h"
+
+namespace engine {}  // namespace engine

@@ -1,0 +1,3 @@
+#include "engine/ui/CanvasScaler.h"
+
+namespace engine {}  // namespace engine

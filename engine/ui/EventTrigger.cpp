@@ -1,0 +1,3 @@
+#include "engine/ui/EventTrigger.h"
+
+namespace engine {}  // namespace engine

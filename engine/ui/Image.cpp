@@ -1,0 +1,3 @@
+#include "engine/ui/Image.h"
+
+namespace engine {}  // namespace engine

@@ -1,0 +1,3 @@
+#include "engine/ui/Shadow.h"
+
+namespace engine {}  // namespace engine

@@ -1,0 +1,3 @@
+#include "engine/ui/Text.h"
+
+namespace engine {}  // namespace engine

@@ -1,0 +1,3 @@
+#include "game/flow/CanvasBoyut.h"
+
+using namespace engine;
