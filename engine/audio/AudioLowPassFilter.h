@@ -11,8 +11,7 @@ class AudioLowPassFilter : public Component {
   float lowpassResonanceQ = 1.0f;   // 1..10
 
   static void Describe(TypeBuilder<AudioLowPassFilter>& t) {
-    t.Field("cutoffFrequency", &AudioLowPassFilter::cutoffFrequency)
-        .Field("lowpassResonanceQ", &AudioLowPassFilter::lowpassResonanceQ);
+    ENGINE_FIELDS(t, cutoffFrequency, lowpassResonanceQ);
   }
 
   // Filters interleaved stereo in place at `rate` Hz.

@@ -66,19 +66,11 @@ void AudioLowPassFilter::Process(float* stereo, int frames, int rate) {
 // ---- source --------------------------------------------------------------------------------
 
 void AudioSource::Describe(TypeBuilder<AudioSource>& t) {
-  t.Field("clip", &AudioSource::clipAsset)
-      .Field("volume", &AudioSource::volume)
-      .Field("pitch", &AudioSource::pitch)
-      .Field("loop", &AudioSource::loop)
-      .Field("mute", &AudioSource::mute)
-      .Field("playOnAwake", &AudioSource::playOnAwake)
-      .Field("ignoreListenerPause", &AudioSource::ignoreListenerPause)
-      .Field("panStereo", &AudioSource::panStereo)
-      .Field("spatialBlend", &AudioSource::spatialBlend)
-      .Field("minDistance", &AudioSource::minDistance)
-      .Field("maxDistance", &AudioSource::maxDistance);
-  t.Enum("rolloffMode", &AudioSource::rolloffMode,
-         {{"Logarithmic", AudioRolloffMode::Logarithmic}, {"Linear", AudioRolloffMode::Linear}});
+  t.Field("clip", &AudioSource::clipAsset);  // scenes name the file; `clip` is the decoded one
+  ENGINE_FIELDS(t, volume, pitch, loop, mute, playOnAwake, ignoreListenerPause, panStereo, spatialBlend,
+                minDistance, maxDistance);
+  ENGINE_ENUM(t, rolloffMode,
+              {{"Logarithmic", AudioRolloffMode::Logarithmic}, {"Linear", AudioRolloffMode::Linear}});
 }
 
 const std::vector<AudioSource*>& AudioSource::all() { return Sources(); }

@@ -26,17 +26,12 @@ class Camera : public Component {
   void OnEnable() override { Registry<Camera>::Add(this); }
   void OnDisable() override { Registry<Camera>::Remove(this); }
   static void Describe(TypeBuilder<Camera>& t) {
-    t.Field("fieldOfView", &Camera::fieldOfView)
-        .Field("nearClipPlane", &Camera::nearClipPlane)
-        .Field("farClipPlane", &Camera::farClipPlane)
-        .Field("depth", &Camera::depth)
-        .Field("backgroundColor", &Camera::backgroundColor)
-        .Field("cullingMask", &Camera::cullingMask);
-    t.Enum("clearFlags", &Camera::clearFlags,
-           {{"Skybox", ClearFlags::Skybox},
-            {"SolidColor", ClearFlags::SolidColor},
-            {"Depth", ClearFlags::Depth},
-            {"Nothing", ClearFlags::Nothing}});
+    ENGINE_FIELDS(t, fieldOfView, nearClipPlane, farClipPlane, depth, backgroundColor, cullingMask);
+    ENGINE_ENUM(t, clearFlags,
+                {{"Skybox", ClearFlags::Skybox},
+                 {"SolidColor", ClearFlags::SolidColor},
+                 {"Depth", ClearFlags::Depth},
+                 {"Nothing", ClearFlags::Nothing}});
   }
 };
 

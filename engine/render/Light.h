@@ -17,8 +17,8 @@ class Light : public Component {
   void OnEnable() override { Registry<Light>::Add(this); }
   void OnDisable() override { Registry<Light>::Remove(this); }
   static void Describe(TypeBuilder<Light>& t) {
-    t.Field("color", &Light::color).Field("intensity", &Light::intensity).Field("shadows", &Light::shadows);
-    t.Enum("type", &Light::type, {{"Directional", LightType::Directional}});
+    ENGINE_FIELDS(t, color, intensity, shadows);
+    ENGINE_ENUM(t, type, {{"Directional", LightType::Directional}});
   }
 };
 

@@ -29,12 +29,7 @@ class LineRenderer : public Component {
   void OnEnable() override { Registry<LineRenderer>::Add(this); }
   void OnDisable() override { Registry<LineRenderer>::Remove(this); }
   static void Describe(TypeBuilder<LineRenderer>& t) {
-    t.Field("positions", &LineRenderer::positions)
-        .Field("useWorldSpace", &LineRenderer::useWorldSpace)
-        .Field("startWidth", &LineRenderer::startWidth)
-        .Field("endWidth", &LineRenderer::endWidth)
-        .Field("startColor", &LineRenderer::startColor)
-        .Field("endColor", &LineRenderer::endColor);
+    ENGINE_FIELDS(t, positions, useWorldSpace, startWidth, endWidth, startColor, endColor);
   }
 };
 

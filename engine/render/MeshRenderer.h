@@ -20,15 +20,15 @@ class MeshFilter : public Component {
   const std::shared_ptr<Mesh>& sharedMesh();
 
   static void Describe(TypeBuilder<MeshFilter>& t) {
-    t.Enum("primitive", &MeshFilter::primitive,
-           {{"Cube", PrimitiveType::Cube},
-            {"Sphere", PrimitiveType::Sphere},
-            {"Cylinder", PrimitiveType::Cylinder},
-            {"Capsule", PrimitiveType::Capsule},
-            {"Cone", PrimitiveType::Cone},
-            {"Plane", PrimitiveType::Plane},
-            {"Quad", PrimitiveType::Quad}});
-    t.Field("meshAsset", &MeshFilter::meshAsset);
+    ENGINE_ENUM(t, primitive,
+                {{"Cube", PrimitiveType::Cube},
+                 {"Sphere", PrimitiveType::Sphere},
+                 {"Cylinder", PrimitiveType::Cylinder},
+                 {"Capsule", PrimitiveType::Capsule},
+                 {"Cone", PrimitiveType::Cone},
+                 {"Plane", PrimitiveType::Plane},
+                 {"Quad", PrimitiveType::Quad}});
+    ENGINE_FIELDS(t, meshAsset);
   }
 };
 
@@ -52,19 +52,15 @@ class MeshRenderer : public Component {
   void OnEnable() override { Registry<MeshRenderer>::Add(this); }
   void OnDisable() override { Registry<MeshRenderer>::Remove(this); }
   static void Describe(TypeBuilder<MeshRenderer>& t) {
-    t.Enum("shader", &MeshRenderer::shader,
-           {{"Standard", ShaderKind::Standard},
-            {"Transparent/Diffuse", ShaderKind::Transparent},
-            {"Transparent", ShaderKind::Transparent},
-            {"Unlit", ShaderKind::Unlit},
-            {"Terrain", ShaderKind::Terrain},
-            {"Water", ShaderKind::Water},
-            {"Particles", ShaderKind::Particles}});
-    t.Field("color", &MeshRenderer::color)
-        .Field("texture", &MeshRenderer::texture)
-        .Field("textureOffset", &MeshRenderer::textureOffset)
-        .Field("textureScale", &MeshRenderer::textureScale)
-        .Field("castShadows", &MeshRenderer::castShadows);
+    ENGINE_ENUM(t, shader,
+                {{"Standard", ShaderKind::Standard},
+                 {"Transparent/Diffuse", ShaderKind::Transparent},
+                 {"Transparent", ShaderKind::Transparent},
+                 {"Unlit", ShaderKind::Unlit},
+                 {"Terrain", ShaderKind::Terrain},
+                 {"Water", ShaderKind::Water},
+                 {"Particles", ShaderKind::Particles}});
+    ENGINE_FIELDS(t, color, texture, textureOffset, textureScale, castShadows);
   }
 
  private:

@@ -8,20 +8,9 @@
 namespace engine {
 
 void ParticleSystem::Describe(TypeBuilder<ParticleSystem>& t) {
-  t.Field("playOnAwake", &ParticleSystem::playOnAwake)
-      .Field("loop", &ParticleSystem::loop)
-      .Field("duration", &ParticleSystem::duration)
-      .Field("emissionRate", &ParticleSystem::emissionRate)
-      .Field("startSpeed", &ParticleSystem::startSpeed)
-      .Field("startSize", &ParticleSystem::startSize)
-      .Field("startColor", &ParticleSystem::startColor)
-      .Field("startLifetime", &ParticleSystem::startLifetime)
-      .Field("gravityModifier", &ParticleSystem::gravityModifier)
-      .Field("coneAngle", &ParticleSystem::coneAngle)
-      .Field("maxParticles", &ParticleSystem::maxParticles)
-      .Field("randomSeed", &ParticleSystem::randomSeed);
-  t.Enum("simulationSpace", &ParticleSystem::simulationSpace,
-         {{"Local", SimulationSpace::Local}, {"World", SimulationSpace::World}});
+  ENGINE_FIELDS(t, playOnAwake, loop, duration, emissionRate, startSpeed, startSize, startColor,
+                startLifetime, gravityModifier, coneAngle, maxParticles, randomSeed);
+  ENGINE_ENUM(t, simulationSpace, {{"Local", SimulationSpace::Local}, {"World", SimulationSpace::World}});
 }
 
 // Its own generator: effects must not shift the game's random sequence (replays depend on it).

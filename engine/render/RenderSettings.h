@@ -36,19 +36,12 @@ class SceneLighting : public Component {
 
   void OnEnable() override;
   static void Describe(TypeBuilder<SceneLighting>& t) {
-    t.Field("fog", &SceneLighting::fog)
-        .Field("fogColor", &SceneLighting::fogColor)
-        .Field("fogDensity", &SceneLighting::fogDensity)
-        .Field("fogStartDistance", &SceneLighting::fogStartDistance)
-        .Field("fogEndDistance", &SceneLighting::fogEndDistance)
-        .Field("ambientLight", &SceneLighting::ambientLight)
-        .Field("skyTopColor", &SceneLighting::skyTopColor)
-        .Field("skyHorizonColor", &SceneLighting::skyHorizonColor)
-        .Field("groundColor", &SceneLighting::groundColor);
-    t.Enum("fogMode", &SceneLighting::fogMode,
-           {{"Linear", RenderSettings::FogMode::Linear},
-            {"Exponential", RenderSettings::FogMode::Exponential},
-            {"ExponentialSquared", RenderSettings::FogMode::ExponentialSquared}});
+    ENGINE_FIELDS(t, fog, fogColor, fogDensity, fogStartDistance, fogEndDistance, ambientLight, skyTopColor,
+                  skyHorizonColor, groundColor);
+    ENGINE_ENUM(t, fogMode,
+                {{"Linear", RenderSettings::FogMode::Linear},
+                 {"Exponential", RenderSettings::FogMode::Exponential},
+                 {"ExponentialSquared", RenderSettings::FogMode::ExponentialSquared}});
   }
 };
 

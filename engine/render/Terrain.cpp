@@ -24,30 +24,20 @@ float Unit(uint32_t& state) {
 }  // namespace
 
 void Terrain::Describe(TypeBuilder<Terrain>& t) {
-  t.Field("heightmap", &Terrain::heightmap)
-      .Field("size", &Terrain::size)
-      .Field("layerTextures", &Terrain::layerTextures)
-      .Field("layerColors", &Terrain::layerColors)
-      .Field("layerTileSizes", &Terrain::layerTileSizes)
-      .Field("splatmap", &Terrain::splatmap)
-      .Field("detailColors", &Terrain::detailColors)
-      .Field("detailScales", &Terrain::detailScales)
-      .Field("detailLayers", &Terrain::detailLayers)
-      .Field("detailsPerSquareMetre", &Terrain::detailsPerSquareMetre)
-      .Field("detailObjectDensity", &Terrain::detailObjectDensity)
-      .Field("detailObjectDistance", &Terrain::detailObjectDistance);
-  t.Enum("materialType", &Terrain::materialType,
-         {{"BuiltInStandard", MaterialType::BuiltInStandard},
-          {"BuiltInLegacyDiffuse", MaterialType::BuiltInLegacyDiffuse},
-          {"BuiltInLegacySpecular", MaterialType::BuiltInLegacySpecular},
-          {"Custom", MaterialType::Custom}});
-  t.Enum("detailPrimitives", &Terrain::detailPrimitives,
-         {{"Cube", PrimitiveType::Cube},
-          {"Sphere", PrimitiveType::Sphere},
-          {"Cylinder", PrimitiveType::Cylinder},
-          {"Capsule", PrimitiveType::Capsule},
-          {"Cone", PrimitiveType::Cone},
-          {"Quad", PrimitiveType::Quad}});
+  ENGINE_FIELDS(t, heightmap, size, layerTextures, layerColors, layerTileSizes, splatmap, detailColors,
+                detailScales, detailLayers, detailsPerSquareMetre, detailObjectDensity, detailObjectDistance);
+  ENGINE_ENUM(t, materialType,
+              {{"BuiltInStandard", MaterialType::BuiltInStandard},
+               {"BuiltInLegacyDiffuse", MaterialType::BuiltInLegacyDiffuse},
+               {"BuiltInLegacySpecular", MaterialType::BuiltInLegacySpecular},
+               {"Custom", MaterialType::Custom}});
+  ENGINE_ENUM(t, detailPrimitives,
+              {{"Cube", PrimitiveType::Cube},
+               {"Sphere", PrimitiveType::Sphere},
+               {"Cylinder", PrimitiveType::Cylinder},
+               {"Capsule", PrimitiveType::Capsule},
+               {"Cone", PrimitiveType::Cone},
+               {"Quad", PrimitiveType::Quad}});
 }
 
 void Terrain::Awake() {

@@ -35,14 +35,11 @@ class Water : public Component {
   void OnEnable() override { Registry<Water>::Add(this); }
   void OnDisable() override { Registry<Water>::Remove(this); }
   static void Describe(TypeBuilder<Water>& t) {
-    t.Enum("waterMode", &Water::waterMode,
-           {{"Simple", WaterMode::Simple},
-            {"Reflective", WaterMode::Reflective},
-            {"Refractive", WaterMode::Refractive}});
-    t.Field("reflectLayers", &Water::reflectLayers)
-        .Field("refractLayers", &Water::refractLayers)
-        .Field("color", &Water::color)
-        .Field("reflectionStrength", &Water::reflectionStrength);
+    ENGINE_ENUM(t, waterMode,
+                {{"Simple", WaterMode::Simple},
+                 {"Reflective", WaterMode::Reflective},
+                 {"Refractive", WaterMode::Refractive}});
+    ENGINE_FIELDS(t, reflectLayers, refractLayers, color, reflectionStrength);
   }
 
   // Render targets the renderer fills before drawing the surface.

@@ -22,11 +22,7 @@ class Button : public Component, public PointerHandler {
   void OnPointerUp(const PointerEventData&) override;
   void OnPointerClick(const PointerEventData&) override;
   static void Describe(TypeBuilder<Button>& t) {
-    t.Field("interactable", &Button::interactable)
-        .Field("pressedColor", &Button::pressedColor)
-        .Field("onClickTargets", &Button::onClickTargets)
-        .Field("onClickMessages", &Button::onClickMessages)
-        .Field("onClickArguments", &Button::onClickArguments);
+    ENGINE_FIELDS(t, interactable, pressedColor, onClickTargets, onClickMessages, onClickArguments);
   }
 
  private:

@@ -16,7 +16,7 @@ class Canvas : public Component {
 
   void OnEnable() override { Registry<Canvas>::Add(this); }
   void OnDisable() override { Registry<Canvas>::Remove(this); }
-  static void Describe(TypeBuilder<Canvas>& t) { t.Field("sortingOrder", &Canvas::sortingOrder); }
+  static void Describe(TypeBuilder<Canvas>& t) { ENGINE_FIELDS(t, sortingOrder); }
 };
 
 }  // namespace engine

@@ -7,7 +7,7 @@ namespace engine {
 class CanvasScaler : public Component {
  public:
   float scaleFactor = 1.0f;
-  static void Describe(TypeBuilder<CanvasScaler>& t) { t.Field("scaleFactor", &CanvasScaler::scaleFactor); }
+  static void Describe(TypeBuilder<CanvasScaler>& t) { ENGINE_FIELDS(t, scaleFactor); }
 };
 
 }  // namespace engine

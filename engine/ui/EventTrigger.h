@@ -28,12 +28,8 @@ class EventTrigger : public Component, public PointerHandler {
     InvokeBindings(pointerUpTargets, pointerUpMessages, pointerUpArguments);
   }
   static void Describe(TypeBuilder<EventTrigger>& t) {
-    t.Field("pointerDownTargets", &EventTrigger::pointerDownTargets)
-        .Field("pointerDownMessages", &EventTrigger::pointerDownMessages)
-        .Field("pointerDownArguments", &EventTrigger::pointerDownArguments)
-        .Field("pointerUpTargets", &EventTrigger::pointerUpTargets)
-        .Field("pointerUpMessages", &EventTrigger::pointerUpMessages)
-        .Field("pointerUpArguments", &EventTrigger::pointerUpArguments);
+    ENGINE_FIELDS(t, pointerDownTargets, pointerDownMessages, pointerDownArguments, pointerUpTargets,
+                  pointerUpMessages, pointerUpArguments);
   }
 };
 

@@ -22,17 +22,13 @@ class Image : public Graphic {
   std::shared_ptr<Texture2D> texture;  // set directly or loaded from the sprite
 
   static void Describe(TypeBuilder<Image>& t) {
-    t.Field("color", &Image::color)
-        .Field("raycastTarget", &Image::raycastTarget)
-        .Field("sprite", &Image::sprite);
-    t.Enum("type", &Image::type, {{"Simple", Type::Simple}, {"Filled", Type::Filled}});
-    t.Enum("fillMethod", &Image::fillMethod,
-           {{"Horizontal", FillMethod::Horizontal},
-            {"Vertical", FillMethod::Vertical},
-            {"Radial360", FillMethod::Radial360}});
-    t.Field("fillAmount", &Image::fillAmount)
-        .Field("fillOrigin", &Image::fillOrigin)
-        .Field("fillClockwise", &Image::fillClockwise);
+    ENGINE_FIELDS(t, color, raycastTarget, sprite);
+    ENGINE_ENUM(t, type, {{"Simple", Type::Simple}, {"Filled", Type::Filled}});
+    ENGINE_ENUM(t, fillMethod,
+                {{"Horizontal", FillMethod::Horizontal},
+                 {"Vertical", FillMethod::Vertical},
+                 {"Radial360", FillMethod::Radial360}});
+    ENGINE_FIELDS(t, fillAmount, fillOrigin, fillClockwise);
   }
 };
 

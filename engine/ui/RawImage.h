@@ -14,11 +14,9 @@ class RawImage : public Graphic {
   Vector2 uvOffset;
   Vector2 uvSize{1, 1};
   static void Describe(TypeBuilder<RawImage>& t) {
-    t.Field("color", &RawImage::color)
-        .Field("raycastTarget", &RawImage::raycastTarget)
-        .Field("texture", &RawImage::textureAsset)
-        .Field("uvOffset", &RawImage::uvOffset)
-        .Field("uvSize", &RawImage::uvSize);
+    ENGINE_FIELDS(t, color, raycastTarget);
+    t.Field("texture", &RawImage::textureAsset);  // scenes name the file; the member holds the loaded one
+    ENGINE_FIELDS(t, uvOffset, uvSize);
   }
 };
 

@@ -27,10 +27,7 @@ class RectTransform : public Component {
   }
 
   static void Describe(TypeBuilder<RectTransform>& t) {
-    t.Field("anchorMin", &RectTransform::anchorMin)
-        .Field("anchorMax", &RectTransform::anchorMax)
-        .Field("pivot", &RectTransform::pivot)
-        .Field("sizeDelta", &RectTransform::sizeDelta);
+    ENGINE_FIELDS(t, anchorMin, anchorMax, pivot, sizeDelta);
   }
 };
 

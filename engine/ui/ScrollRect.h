@@ -13,11 +13,7 @@ class ScrollRect : public Component, public PointerHandler {
   bool vertical = true;
 
   void OnDrag(const PointerEventData& e) override;
-  static void Describe(TypeBuilder<ScrollRect>& t) {
-    t.Field("content", &ScrollRect::content)
-        .Field("horizontal", &ScrollRect::horizontal)
-        .Field("vertical", &ScrollRect::vertical);
-  }
+  static void Describe(TypeBuilder<ScrollRect>& t) { ENGINE_FIELDS(t, content, horizontal, vertical); }
 };
 
 }  // namespace engine

@@ -8,9 +8,7 @@ class Shadow : public Component {
  public:
   Color effectColor{0, 0, 0, 0.5f};
   Vector2 effectDistance{1, -1};
-  static void Describe(TypeBuilder<Shadow>& t) {
-    t.Field("effectColor", &Shadow::effectColor).Field("effectDistance", &Shadow::effectDistance);
-  }
+  static void Describe(TypeBuilder<Shadow>& t) { ENGINE_FIELDS(t, effectColor, effectDistance); }
 };
 
 }  // namespace engine

@@ -27,14 +27,8 @@ class Slider : public Component, public PointerHandler {
   void OnPointerDown(const PointerEventData& e) override { FromPointer(e); }
   void OnDrag(const PointerEventData& e) override { FromPointer(e); }
   static void Describe(TypeBuilder<Slider>& t) {
-    t.Field("minValue", &Slider::minValue)
-        .Field("maxValue", &Slider::maxValue)
-        .Field("value", &Slider::value)
-        .Field("wholeNumbers", &Slider::wholeNumbers)
-        .Field("fillRect", &Slider::fillRect)
-        .Field("handleRect", &Slider::handleRect)
-        .Field("onValueChangedTargets", &Slider::onValueChangedTargets)
-        .Field("onValueChangedMessages", &Slider::onValueChangedMessages);
+    ENGINE_FIELDS(t, minValue, maxValue, value, wholeNumbers, fillRect, handleRect, onValueChangedTargets,
+                  onValueChangedMessages);
   }
 
  private:

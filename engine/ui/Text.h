@@ -31,21 +31,19 @@ class Text : public Graphic {
 
   Text() { raycastTarget = false; }
   static void Describe(TypeBuilder<Text>& t) {
-    t.Field("text", &Text::text).Field("fontSize", &Text::fontSize).Field("color", &Text::color);
-    t.Enum("alignment", &Text::alignment,
-           {{"UpperLeft", TextAnchor::UpperLeft},
-            {"UpperCenter", TextAnchor::UpperCenter},
-            {"UpperRight", TextAnchor::UpperRight},
-            {"MiddleLeft", TextAnchor::MiddleLeft},
-            {"MiddleCenter", TextAnchor::MiddleCenter},
-            {"MiddleRight", TextAnchor::MiddleRight},
-            {"LowerLeft", TextAnchor::LowerLeft},
-            {"LowerCenter", TextAnchor::LowerCenter},
-            {"LowerRight", TextAnchor::LowerRight}});
-    t.Enum("fontStyle", &Text::fontStyle, {{"Normal", FontStyle::Normal}, {"Bold", FontStyle::Bold}});
-    t.Field("wrap", &Text::wrap)
-        .Field("lineSpacing", &Text::lineSpacing)
-        .Field("raycastTarget", &Text::raycastTarget);
+    ENGINE_FIELDS(t, text, fontSize, color);
+    ENGINE_ENUM(t, alignment,
+                {{"UpperLeft", TextAnchor::UpperLeft},
+                 {"UpperCenter", TextAnchor::UpperCenter},
+                 {"UpperRight", TextAnchor::UpperRight},
+                 {"MiddleLeft", TextAnchor::MiddleLeft},
+                 {"MiddleCenter", TextAnchor::MiddleCenter},
+                 {"MiddleRight", TextAnchor::MiddleRight},
+                 {"LowerLeft", TextAnchor::LowerLeft},
+                 {"LowerCenter", TextAnchor::LowerCenter},
+                 {"LowerRight", TextAnchor::LowerRight}});
+    ENGINE_ENUM(t, fontStyle, {{"Normal", FontStyle::Normal}, {"Bold", FontStyle::Bold}});
+    ENGINE_FIELDS(t, wrap, lineSpacing, raycastTarget);
   }
 };
 

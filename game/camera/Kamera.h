@@ -18,10 +18,7 @@ class Kamera : public engine::Component {
   void InOut() { Inside = !Inside; }
 
   static void Describe(engine::TypeBuilder<Kamera>& t) {
-    t.Field("Inside", &Kamera::Inside)
-        .Field("CamInnerPos", &Kamera::CamInnerPos)
-        .Field("yrot", &Kamera::yrot)
-        .Field("xrot", &Kamera::xrot);
+    ENGINE_FIELDS(t, Inside, CamInnerPos, yrot, xrot);
     t.Message("InOut", &Kamera::InOut);
     t.LooksUpTag("Player").LooksUpTag("CamObject").LooksUpTag("CamInObject").LooksUpObject("OutCamKills");
   }

@@ -17,12 +17,7 @@ class MouseOrbit : public engine::Component {
   void Start() override;
   void LateUpdate() override;
   static void Describe(engine::TypeBuilder<MouseOrbit>& t) {
-    t.Field("target", &MouseOrbit::target)
-        .Field("distance", &MouseOrbit::distance)
-        .Field("xSpeed", &MouseOrbit::xSpeed)
-        .Field("ySpeed", &MouseOrbit::ySpeed)
-        .Field("yMinLimit", &MouseOrbit::yMinLimit)
-        .Field("yMaxLimit", &MouseOrbit::yMaxLimit);
+    ENGINE_FIELDS(t, target, distance, xSpeed, ySpeed, yMinLimit, yMaxLimit);
   }
 
  private:

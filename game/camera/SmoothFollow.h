@@ -14,10 +14,6 @@ class SmoothFollow : public engine::Component {
 
   void LateUpdate() override;
   static void Describe(engine::TypeBuilder<SmoothFollow>& t) {
-    t.Field("target", &SmoothFollow::target)
-        .Field("distance", &SmoothFollow::distance)
-        .Field("height", &SmoothFollow::height)
-        .Field("heightDamping", &SmoothFollow::heightDamping)
-        .Field("rotationDamping", &SmoothFollow::rotationDamping);
+    ENGINE_FIELDS(t, target, distance, height, heightDamping, rotationDamping);
   }
 };

@@ -7,7 +7,5 @@ class CityActivator : public engine::Component {
   engine::Ref<engine::GameObject> Environment;
 
   void Awake() override;
-  static void Describe(engine::TypeBuilder<CityActivator>& t) {
-    t.Field("Environment", &CityActivator::Environment);
-  }
+  static void Describe(engine::TypeBuilder<CityActivator>& t) { ENGINE_FIELDS(t, Environment); }
 };

@@ -11,9 +11,6 @@ class SelectStateAndCar : public engine::Component {
 
   void Start() override;
   static void Describe(engine::TypeBuilder<SelectStateAndCar>& t) {
-    t.Field("States", &SelectStateAndCar::States)
-        .Field("vehicles", &SelectStateAndCar::vehicles)
-        .Field("MaxState", &SelectStateAndCar::MaxState)
-        .Field("CurrentState", &SelectStateAndCar::CurrentState);
+    ENGINE_FIELDS(t, States, vehicles, MaxState, CurrentState);
   }
 };

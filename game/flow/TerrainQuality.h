@@ -10,7 +10,7 @@ class TerrainQuality : public engine::Component {
   void Start() override;
   void QualityCheck();
   static void Describe(engine::TypeBuilder<TerrainQuality>& t) {
-    t.Field("myTerr", &TerrainQuality::myTerr);
+    ENGINE_FIELDS(t, myTerr);
     t.Message("QualityCheck", &TerrainQuality::QualityCheck);
   }
 };
