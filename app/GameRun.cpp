@@ -1,8 +1,10 @@
 #include "app/GameRun.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <variant>
 
 #include <SDL.h>
 
@@ -128,9 +130,11 @@ void GameRun::InitialiseLibraries() {
 }
 
 void GameRun::ReadContent() {
-  StringTable::SetResourcePath((content_ / "lang.xml").string());
   std::string error;
   if (!BuildList::Read((content_ / "build.json").string(), &list_, &error)) throw RunError{1, error};
+  // Read now, so that a table that cannot be used stops the start rather than blanking every message.
+  StringTable::SetResourcePath((content_ / "lang.xml").string());
+  if (!StringTable::Load(&error)) throw RunError{1, error};
 }
 
 int GameRun::CheckContentScenes() {
@@ -145,13 +149,31 @@ void GameRun::OpenDeviceAndStore() {
   auto device = std::make_unique<DesktopDevice>(Application::productName, 1920, 1080);
   device_ = device.get();
   Application::SetDevice(std::move(device));
-  storePath_ = opt_.storePath;
-  if (storePath_.empty())
-    storePath_ = (std::filesystem::path(Application::persistentDataPath()) / "progress.db").string();
-  Prefs::Install(Store::Open(storePath_));
+  OpenStore();
   seed_ = opt_.seedGiven ? opt_.seed
                          : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   Random::InitState(seed_);
+}
+
+// A replay starts from the store its recording found, restored into memory: it never reads or writes the
+// player's store (nor the file of --store).
+void GameRun::OpenStore() {
+  if (!opt_.replayPath.empty()) {
+    if (!opt_.storePath.empty()) Log::Warning("--replay restores its recording's store; --store is not used");
+    auto store = Store::InMemory();
+    for (auto& [key, value] : replay_.store) {
+      if (const int* i = std::get_if<int>(&value))
+        store->SetInt(key, *i);
+      else
+        store->SetFloat(key, std::get<float>(value));
+    }
+    Prefs::Install(std::move(store));
+    return;
+  }
+  std::string path = opt_.storePath;
+  if (path.empty())
+    path = (std::filesystem::path(Application::persistentDataPath()) / "progress.db").string();
+  Prefs::Install(Store::Open(path));
 }
 
 // A window unless headless (and none when it cannot open); headless runs with screenshots draw into an
@@ -250,8 +272,9 @@ void GameRun::StartRecording() {
   recording_.seed = seed_;
   recording_.settings = {{"headless", opt_.headless ? "1" : "0"},
                          {"targetFrameRate", std::to_string(Application::targetFrameRate)},
-                         {"fixedDeltaTime", std::to_string(Time::fixedDeltaTime())},
-                         {"store", storePath_}};
+                         {"fixedDeltaTime", std::to_string(Time::fixedDeltaTime())}};
+  // The saved progress is part of what the run starts from; nothing has written to it yet.
+  recording_.store = Prefs::Current().Entries();
   input_->Record(&recording_.frames);
 }
 
@@ -291,7 +314,7 @@ void GameRun::RunFrames() {
 // A replay's recorded frame time, a window's measured one (from its second frame), or the fixed one.
 double GameRun::NextFrameSeconds(bool* windowClosed) {
   double frameSeconds = opt_.replayPath.empty() ? FrameSeconds() : replay_.frames[frames_].seconds;
-  if (!window_) return frameSeconds;
+  if (!window_) return RecordableFrame(frameSeconds);
   if (!window_->PumpEvents()) {
     *windowClosed = true;
     return 0;
@@ -299,7 +322,12 @@ double GameRun::NextFrameSeconds(bool* windowClosed) {
   auto now = std::chrono::steady_clock::now();
   frameSeconds = frames_ ? std::chrono::duration<double>(now - lastFrame_).count() : frameSeconds;
   lastFrame_ = now;
-  return frameSeconds;
+  return RecordableFrame(frameSeconds);
+}
+
+// A recorded run lives the frames its replay will accept: a longer stall counts as the longest frame.
+double GameRun::RecordableFrame(double frameSeconds) const {
+  return opt_.recordPath.empty() ? frameSeconds : std::min(frameSeconds, kMaxReplayFrameSeconds);
 }
 
 void GameRun::RunFrame(double frameSeconds) {

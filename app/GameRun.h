@@ -53,6 +53,7 @@ class GameRun {
   void ReadContent();
   int CheckContentScenes();
   void OpenDeviceAndStore();
+  void OpenStore();
   void OpenDisplay();
   void CreateRenderer();
   void StartEngine();
@@ -64,6 +65,7 @@ class GameRun {
   void LoadStartScene();
   void RunFrames();
   double NextFrameSeconds(bool* windowClosed);
+  double RecordableFrame(double frameSeconds) const;
   void RunFrame(double frameSeconds);
   void WriteScreenshots(double frameEnd);
   int Finish();
@@ -78,7 +80,6 @@ class GameRun {
   std::unique_ptr<engine::InputSource> source_;
   engine::BuildList list_;
   engine::DesktopDevice* device_ = nullptr;  // owned by Application
-  std::string storePath_;
   uint32_t seed_ = 0;
   engine::SdlInputSource* liveInput_ = nullptr;  // set once the window's input source exists
   std::unique_ptr<engine::Window> window_;

@@ -5,7 +5,8 @@
   tools/replays.py record [--game ...] [NAME ...]            record them again (all, or the named ones)
 
 The runs are listed in tests/replays/runs.json: the scene, seed, length, input script and the saved
-settings the run starts from (written into a fresh store, as a player's store would hold them).
+settings the run starts from (written into a fresh store to record from, as a player's store would hold
+them). A recording carries that store's contents, so a replay needs nothing but its file.
 A change that alters the simulation on purpose records them again and says why."""
 import argparse
 import json
@@ -30,12 +31,15 @@ def make_store(path, prefs):
     db.close()
 
 
-def run(game, args, prefs):
+def run(game, args):
+    return subprocess.run([game] + args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, cwd=ROOT)
+
+
+def record(game, args, prefs):
     with tempfile.TemporaryDirectory() as tmp:
         store = os.path.join(tmp, "progress.db")
         make_store(store, prefs)
-        return subprocess.run([game, "--store", store] + args, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                              text=True, cwd=ROOT)
+        return run(game, ["--store", store] + args)
 
 
 def main():
@@ -52,11 +56,11 @@ def main():
             continue
         path = os.path.join(DIR, r["name"] + ".replay")
         if a.mode == "record":
-            args = ["--headless", "--scene", r["scene"], "--seed", str(r["seed"]), "--seconds", str(r["seconds"]),
-                    "--input", os.path.join(ROOT, r["input"]), "--record", path]
+            p = record(a.game, ["--headless", "--scene", r["scene"], "--seed", str(r["seed"]), "--seconds",
+                                str(r["seconds"]), "--input", os.path.join(ROOT, r["input"]), "--record", path],
+                       r.get("prefs", {}))
         else:
-            args = ["--replay", path]
-        p = run(a.game, args, r.get("prefs", {}))
+            p = run(a.game, ["--replay", path])
         summary = p.stdout.strip().splitlines()
         line = summary[0] if a.mode == "check" and summary else (summary[-1] if summary else "")
         ok = p.returncode == 0

@@ -188,6 +188,22 @@ bool Store::HasKey(const std::string& key) const {
   return cache_.contains(key);
 }
 
+std::vector<std::pair<std::string, std::variant<int, float>>> Store::Entries() const {
+  std::vector<std::pair<std::string, std::variant<int, float>>> entries;
+  {
+    std::lock_guard lock(mutex_);
+    entries.reserve(cache_.size());
+    for (auto& [key, value] : cache_) {
+      if (value.kind == Kind::Int)
+        entries.emplace_back(key, static_cast<int>(value.bits));
+      else
+        entries.emplace_back(key, std::bit_cast<float>(value.bits));
+    }
+  }
+  std::sort(entries.begin(), entries.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  return entries;
+}
+
 bool Store::SetInt(const std::string& key, int value) {
   return Write(key, {Kind::Int, static_cast<std::uint32_t>(value)});
 }

@@ -4,6 +4,9 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -30,6 +33,8 @@ class Store {
   bool SetInt(const std::string& key, int value);      // false (and a log line) when it could not be saved
   bool SetFloat(const std::string& key, float value);  // NaN and infinities are refused, never stored
   bool HasKey(const std::string& key) const;
+  // Every key with its value, keys ascending (byte order): what a recording starts from.
+  std::vector<std::pair<std::string, std::variant<int, float>>> Entries() const;
   void DeleteKey(const std::string& key);
   // Moves the whole WAL into the main file; the game calls it on focus loss, pause and quit.
   void Checkpoint();

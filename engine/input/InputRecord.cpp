@@ -1,7 +1,9 @@
 #include "engine/input/InputRecord.h"
 
 #include <charconv>
+#include <cmath>
 #include <system_error>
+#include <type_traits>
 
 namespace engine {
 namespace {
@@ -39,19 +41,22 @@ std::string Escape(const std::string& s) {
   return out;
 }
 
-std::string Unescape(std::string_view s) {
-  std::string out;
+// False for an escape Escape did not write.
+bool Unescape(std::string_view s, std::string* out) {
+  out->clear();
   for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size()) {
-      int v = 0;
-      std::from_chars(s.data() + i + 1, s.data() + i + 3, v, 16);
-      out += static_cast<char>(v);
-      i += 2;
-    } else {
-      out += s[i];
+    if (s[i] != '%') {
+      *out += s[i];
+      continue;
     }
+    unsigned v = 0;
+    if (i + 2 >= s.size()) return false;
+    auto [p, ec] = std::from_chars(s.data() + i + 1, s.data() + i + 3, v, 16);
+    if (ec != std::errc() || p != s.data() + i + 3) return false;
+    *out += static_cast<char>(v);
+    i += 2;
   }
-  return out;
+  return true;
 }
 
 std::vector<std::string_view> Split(std::string_view s, char sep) {
@@ -65,9 +70,12 @@ std::vector<std::string_view> Split(std::string_view s, char sep) {
   }
 }
 
+// Records hold finite numbers only; "inf" and "nan" are refused.
 template <typename T>
 bool ParseNum(std::string_view s, T* v) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), *v);
+  if constexpr (std::is_floating_point_v<T>)
+    if (!std::isfinite(*v)) return false;
   return ec == std::errc() && p == s.data() + s.size() && !s.empty();
 }
 
@@ -154,6 +162,8 @@ bool ParseRecord(std::string_view text, InputRecord* record, std::string* error)
         for (auto part : Split(v, ',')) {
           int code = 0;
           if (!ParseNum(part, &code)) return fail(token);
+          // Held keys are a set, written ascending; Input looks them up by binary search.
+          if (!r.keys.empty() && static_cast<int>(r.keys.back()) >= code) return fail(token);
           r.keys.push_back(static_cast<KeyCode>(code));
         }
         break;
@@ -161,9 +171,13 @@ bool ParseRecord(std::string_view text, InputRecord* record, std::string* error)
         for (auto part : Split(v, ',')) {
           size_t colon = part.rfind(':');
           float value = 0;
-          if (colon == std::string_view::npos || !ParseNum(part.substr(colon + 1), &value))
+          std::string name;
+          if (colon == std::string_view::npos || !ParseNum(part.substr(colon + 1), &value) ||
+              !Unescape(part.substr(0, colon), &name))
             return fail(token);
-          r.axes.emplace_back(Unescape(part.substr(0, colon)), value);
+          // One value per axis name, ascending as the collector keeps them.
+          if (!r.axes.empty() && !(r.axes.back().first < name)) return fail(token);
+          r.axes.emplace_back(std::move(name), value);
         }
         break;
       case 'm':
@@ -182,6 +196,7 @@ bool ParseRecord(std::string_view text, InputRecord* record, std::string* error)
               !ParseFloats(f[2], {&t.position.x, &t.position.y, &t.deltaPosition.x, &t.deltaPosition.y}))
             return fail(token);
           t.phase = static_cast<TouchPhase>(phase);
+          if (!r.touches.empty() && r.touches.back().fingerId >= t.fingerId) return fail(token);
           r.touches.push_back(t);
         }
         break;

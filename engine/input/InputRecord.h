@@ -33,7 +33,7 @@ struct GamepadState {
 // fully described by its records and frame times.
 struct InputRecord {
   std::vector<KeyCode> keys;                        // held, ascending; mouse and gamepad buttons too
-  std::vector<std::pair<std::string, float>> axes;  // set directly by a script, by name
+  std::vector<std::pair<std::string, float>> axes;  // set directly by a script, by ascending name
   Vector2 mousePosition;
   Vector2 mouseScroll;
   std::vector<Touch> touches;  // ascending finger id
@@ -46,7 +46,8 @@ struct InputRecord {
 
 // One line of text that reads back to an equal record (floats in shortest round-trip form).
 std::string FormatRecord(const InputRecord& record);
-// False with a message for text FormatRecord did not write.
+// False with a message for text FormatRecord did not write, such as keys, axis names or finger ids out of
+// their ascending order or repeated (a record that Input would read wrongly) and numbers that are not finite.
 bool ParseRecord(std::string_view text, InputRecord* record, std::string* error);
 
 }  // namespace engine

@@ -1,8 +1,11 @@
 #include "engine/input/ScriptSource.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -276,9 +279,15 @@ std::unique_ptr<ScriptSource> ScriptSource::Parse(const std::string& text, const
 }
 
 std::unique_ptr<ScriptSource> ScriptSource::Load(const std::string& path, std::string* error) {
+  // A directory opens like a file and reads as empty: a script of no events.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    if (error) *error = "cannot read " + path + ": it is a directory";
+    return nullptr;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    if (error) *error = "cannot read " + path;
+    if (error) *error = "cannot read " + path + ": " + std::strerror(errno);
     return nullptr;
   }
   std::ostringstream text;

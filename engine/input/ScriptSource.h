@@ -32,7 +32,8 @@ namespace engine {
 // A tap is held for exactly one frame.
 class ScriptSource : public InputSource {
  public:
-  // Null with "<name>:<line>: <fault>" in `error` when the script is malformed.
+  // Null with "<name>:<line>: <fault>" in `error` when the script is malformed; Load also with
+  // "cannot read <path>: <why>" for a directory or a file it cannot open.
   static std::unique_ptr<ScriptSource> Parse(const std::string& text, const std::string& name,
                                              std::string* error);
   static std::unique_ptr<ScriptSource> Load(const std::string& path, std::string* error);

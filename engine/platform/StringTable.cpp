@@ -1,5 +1,9 @@
 #include "engine/platform/StringTable.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -11,10 +15,18 @@
 namespace engine {
 namespace {
 
+// The parsed resource, or why there is none; a language's entries are gathered the first time it is asked
+// for.
+struct Tables {
+  std::string error;
+  std::unique_ptr<pugi::xml_document> doc;
+  std::unordered_map<std::string, std::shared_ptr<const StringTable::Entries>> languages;
+};
+
 struct Resource {
   std::mutex mutex;
   std::string path = "content/lang.xml";
-  std::optional<std::string> bytes;  // read from disk once; parsed anew for every table
+  std::optional<Tables> tables;  // parsed once; a message reads its table from here
 };
 
 Resource& TheResource() {
@@ -22,17 +34,60 @@ Resource& TheResource() {
   return r;
 }
 
-std::string ResourceBytes() {
-  Resource& r = TheResource();
-  std::lock_guard lock(r.mutex);
-  if (!r.bytes) {
-    std::ifstream in(r.path, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in) Log::Error("string table \"", r.path, "\" cannot be read");
-    r.bytes = text.str();
+bool ReadBytes(const std::string& path, std::string* bytes, std::string* error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    *error = path + ": cannot be read (it is a directory)";
+    return false;
   }
-  return *r.bytes;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = path + ": cannot be read (" + std::strerror(errno) + ")";
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  *bytes = text.str();
+  return true;
+}
+
+Tables Parse(const std::string& path) {
+  Tables tables;
+  std::string bytes;
+  if (!ReadBytes(path, &bytes, &tables.error)) return tables;
+  tables.doc = std::make_unique<pugi::xml_document>();
+  // pugixml never resolves external entities or DTDs; the default parse keeps it that way.
+  pugi::xml_parse_result parsed = tables.doc->load_buffer(bytes.data(), bytes.size(), pugi::parse_default);
+  if (!parsed) {
+    size_t upTo = std::min(bytes.size(), static_cast<size_t>(std::max<ptrdiff_t>(parsed.offset, 0)));
+    long line = 1 + std::count(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(upTo), '\n');
+    tables.error = path + ":" + std::to_string(line) + ": not valid XML (" + parsed.description() + ")";
+    tables.doc.reset();
+  }
+  return tables;
+}
+
+// The entries of the language's element, the first of its name; the first entry of a key counts.
+std::shared_ptr<const StringTable::Entries> Language(Tables& tables, const std::string& language) {
+  auto& slot = tables.languages[language];
+  if (!slot) {
+    auto entries = std::make_shared<StringTable::Entries>();
+    for (pugi::xml_node entry : tables.doc->document_element().child(language.c_str()).children()) {
+      pugi::xml_attribute name = entry.attribute("name");
+      if (name) entries->emplace(name.value(), entry.text().get());
+    }
+    slot = std::move(entries);
+  }
+  return slot;
+}
+
+// Parses on first use and logs a fault once.
+Tables& TheTables(Resource& r) {
+  if (!r.tables) {
+    r.tables = Parse(r.path);
+    if (!r.tables->error.empty()) Log::Error("string table ", r.tables->error);
+  }
+  return *r.tables;
 }
 
 }  // namespace
@@ -40,40 +95,41 @@ std::string ResourceBytes() {
 void StringTable::SetResourcePath(const std::string& path) {
   std::lock_guard lock(TheResource().mutex);
   TheResource().path = path;
-  TheResource().bytes.reset();
+  TheResource().tables.reset();
 }
 
 void StringTable::ForgetResource() {
   std::lock_guard lock(TheResource().mutex);
-  TheResource().bytes.reset();
+  TheResource().tables.reset();
+}
+
+bool StringTable::Load(std::string* error) {
+  Resource& r = TheResource();
+  std::lock_guard lock(r.mutex);
+  if (!r.tables) r.tables = Parse(r.path);
+  if (error) *error = r.tables->error;
+  return r.tables->error.empty();
 }
 
 StringTable::StringTable(const std::string& language) {
-  std::string bytes = ResourceBytes();
-  if (bytes.empty()) return;
-  pugi::xml_document doc;
-  // pugixml never resolves external entities or DTDs; the default parse keeps it that way.
-  pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default);
-  if (!parsed) {
-    Log::Error("string table is not valid XML at offset ", parsed.offset, ": ", parsed.description());
+  static const auto kNone = std::make_shared<const Entries>();
+  Resource& r = TheResource();
+  std::lock_guard lock(r.mutex);
+  Tables& tables = TheTables(r);
+  entries_ = kNone;
+  if (!tables.error.empty()) return;
+  if (tables.doc->document_element().child(language.c_str())) {
+    entries_ = Language(tables, language);
     return;
   }
-  pugi::xml_node root = doc.document_element();
-  pugi::xml_node lang = root.child(language.c_str());
-  if (!lang) {
-    lang = root.child("English");
-    Log::Error("The specified language does not exist: ", language);
-    Log::Error("Fallback to English");
-  }
-  for (pugi::xml_node entry : lang.children()) {
-    pugi::xml_attribute name = entry.attribute("name");
-    if (name) entries_.emplace(name.value(), entry.text().get());
-  }
+  Log::Error("The specified language does not exist: ", language);
+  Log::Error("Fallback to English");
+  entries_ = Language(tables, "English");
 }
 
 std::string StringTable::GetString(const std::string& key) const {
-  auto it = entries_.find(key);
-  if (it == entries_.end()) {
+  auto it = entries_->find(key);
+  if (it == entries_->end()) {
     Log::Error("The specified string does not exist: ", key);
     return "";
   }

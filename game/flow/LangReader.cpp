@@ -9,7 +9,7 @@ using namespace engine;
 void LangReader::LangThis(const std::string& key) {
   std::string language = Application::systemLanguage();
   Log::Info(language);
-  // Parsed anew for every message; messages are rare (a few per level).
+  // The table is parsed once and shared; a table per message costs a lookup.
   std::string text = StringTable(language).GetString(key);
   Log::Info(text);
   gameObject()->SendMessage("Writeit", text);

@@ -49,6 +49,10 @@ TEST(GameRun, AFailedStepExitsWithItsCodeAndOnePlayLine) {
   std::string script = (dir / "bad.input").string();
   std::ofstream(script) << "0.5 key w down\n1.0 jump\n";
   std::string store = (dir / "progress.db").string();
+  // Content whose string table is a directory: it would read as no table and blank every message.
+  fs::create_directories(dir / "content" / "lang.xml");
+  fs::copy_file(Content() / "build.json", dir / "content" / "build.json");
+  std::string endless = (Content().parent_path() / "tests/replays/hostile/frame_inf.replay").string();
   struct Case {
     std::vector<std::string> args;
     fs::path content;
@@ -57,7 +61,22 @@ TEST(GameRun, AFailedStepExitsWithItsCodeAndOnePlayLine) {
   };
   const std::vector<Case> cases = {
       {{"--bogus"}, Content(), 2, "play: unknown option \"--bogus\""},
-      {{"--replay", "/nonexistent/run.replay"}, Content(), 2, "play: cannot read /nonexistent/run.replay"},
+      {{"--replay", "/nonexistent/run.replay"},
+       Content(),
+       2,
+       "play: cannot read /nonexistent/run.replay: No such file or directory"},
+      {{"--replay", endless},
+       Content(),
+       2,
+       "play: " + endless + ":6: bad frame time \"inf\": a frame lasts more than 0 and at most 1 s"},
+      {{"--headless", "--input", dir.string()},
+       Content(),
+       2,
+       "play: cannot read " + dir.string() + ": it is a directory"},
+      {{"--headless", "--store", store},
+       dir / "content",
+       1,
+       "play: " + (dir / "content" / "lang.xml").string() + ": cannot be read (it is a directory)"},
       {{"--headless", "--input", script}, Content(), 2, "play: " + script + ":2: unknown event \"jump\""},
       {{"--headless", "--log", "/nonexistent/run.log"},
        Content(),
@@ -85,6 +104,63 @@ TEST(GameRun, AFailedStepExitsWithItsCodeAndOnePlayLine) {
     EXPECT_EQ(o.out, "") << c.args.back();  // no summary line for a run that did not finish
   }
   engine::Prefs::Install(nullptr);  // the runs left their store open
+  fs::remove_all(dir);
+}
+
+std::string Bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// A recording carries the store it started from: its replay reproduces on any machine, whatever store
+// that machine has, and never reads or writes the player's store or the file --store names.
+TEST(GameRun, AReplayRestoresItsRecordingsStoreAndLeavesEveryStoreFileAlone) {
+  fs::path dir = fs::temp_directory_path() / ("game-run-store-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::string recorded = (dir / "recorded.db").string(), other = (dir / "other.db").string();
+  {
+    auto store = engine::Store::Open(recorded);
+    store->SetInt("GameMode", 0);
+    store->SetInt("LevelState", 2);
+    store->SetInt("SteerMethod", 2);
+    store->SetFloat("odd key\n%", 0.25f);
+    auto elsewhere = engine::Store::Open(other);
+    elsewhere->SetInt("GameMode", 1);
+    elsewhere->SetInt("LevelState", 0);
+    elsewhere->SetInt("SteerMethod", 0);
+    elsewhere->Checkpoint();
+  }
+  std::string replay = (dir / "river.replay").string();
+  std::string drive = (Content().parent_path() / "tests/level/drives/steer.txt").string();
+  Outcome rec = Play({"--headless", "--scene", "River", "--seed", "5", "--seconds", "3", "--input", drive,
+                      "--store", recorded, "--record", replay});
+  engine::Prefs::Install(nullptr);
+  ASSERT_EQ(rec.code, 0) << rec.err;
+  std::string text = Bytes(replay);
+  EXPECT_NE(
+      text.find("\nstore LevelState int 2\nstore SteerMethod int 2\nstore odd%20key%0A%25 float 0.25\n"),
+      std::string::npos)
+      << text.substr(0, 400);
+  EXPECT_EQ(text.find("setting store"), std::string::npos);
+
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  std::string savedXdg = xdg ? xdg : "";
+  ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  std::string before = Bytes(other);
+  for (std::vector<std::string> args : {std::vector<std::string>{"--replay", replay},
+                                        std::vector<std::string>{"--replay", replay, "--store", other}}) {
+    Outcome o = Play(args);
+    EXPECT_EQ(o.code, 0) << args.back() << "\n" << o.out << o.err;
+    EXPECT_NE(o.out.find("replay: matches the recording in all 3 seconds"), std::string::npos) << o.out;
+  }
+  engine::Prefs::Install(nullptr);
+  if (xdg)
+    ::setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+  else
+    ::unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(Bytes(other), before);
+  EXPECT_FALSE(fs::exists(other + "-wal"));
+  EXPECT_FALSE(fs::exists(dir / "data"));  // the default store's folder was never made
   fs::remove_all(dir);
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -148,6 +150,9 @@ TEST(Replay, ADamagedFileIsRefusedWithItsLine) {
       {"offroad-truck-replay 1\nframe 0.016 k=w\n", ":2: bad input record field \"k=w\""},
       {"offroad-truck-replay 1\nhash 2 00000000000000ff\n", ":2: hashes must follow each other"},
       {"offroad-truck-replay 1\nwhatever\n", ":2: unknown line"},
+      {"offroad-truck-replay 1\nframe 0.5 x=A:1,A%2:2\n", ":2: bad input record field"},
+      {"offroad-truck-replay 1\nframe 0.5 t=2:0:1,1,0,0;1:0:1,1,0,0\n", ":2: bad input record field"},
+      {"offroad-truck-replay 1\nstore  int 1\nstore  int 2\n", ":3: store keys must be ascending"},
   };
   std::string path = TempPath("damaged-replay.txt");
   for (auto& [text, message] : bad) {
@@ -157,6 +162,70 @@ TEST(Replay, ADamagedFileIsRefusedWithItsLine) {
     EXPECT_FALSE(Replay::Load(path, &r, &error)) << text;
     EXPECT_NE(error.find(message), std::string::npos) << text << " gave " << error;
   }
+  std::remove(path.c_str());
+}
+
+// The crafted files: an unbounded frame time would push a state hash for every second of an endless
+// clock, a cut-short file would pass for a divergence, and an unsorted key list would read as no keys.
+TEST(Replay, CraftedFilesAreRefusedWithTheirLine) {
+  const char* source = std::getenv("GAME_SOURCE_DIR");
+  std::filesystem::path dir = std::filesystem::path(source ? source : ".") / "tests/replays/hostile";
+  const std::pair<const char*, const char*> cases[] = {
+      {"frame_inf.replay", ":6: bad frame time \"inf\": a frame lasts more than 0 and at most 1 s"},
+      {"frame_1e300.replay", ":5: bad frame time \"1e300\""},
+      {"frame_zero.replay", ":5: bad frame time \"0\""},
+      {"hashes_missing.replay", ":9: 1 state hashes for frames that reach 2 s: the recording is cut short"},
+      {"hashes_extra.replay", ":8: 2 state hashes for frames that reach 1 s: the recording is damaged"},
+      {"hash_line_cut.replay", ":7: the file ends inside a line (cut short)"},
+      {"hash_short.replay", ":7: bad hash: 16 hex digits"},
+      {"keys_unsorted.replay", ":5: bad input record field \"k=119,32\""},
+      {"keys_repeated.replay", ":5: bad input record field \"k=32,32\""},
+      {"axes_unsorted.replay", ":5: bad input record field"},
+      {"mouse_nan.replay", ":5: bad input record field \"m=nan,0\""},
+      {"store_unsorted.replay", ":6: store keys must be ascending without repeats"},
+      {"store_float_inf.replay", ":5: a store line takes KEY int|float VALUE"},
+      {"store_int_range.replay", ":5: a store line takes KEY int|float VALUE"},
+      {"store_bad_escape.replay", ":5: a store line takes KEY int|float VALUE"},
+      {"scene_twice.replay", ":5: a second \"scene\" line"},
+  };
+  for (auto& [name, message] : cases) {
+    std::string path = (dir / name).string();
+    Replay r;
+    std::string error;
+    EXPECT_FALSE(Replay::Load(path, &r, &error)) << name;
+    EXPECT_EQ(error.rfind(path + message, 0), 0u) << name << " gave " << error;
+  }
+  std::string error;
+  Replay r;
+  EXPECT_FALSE(Replay::Load(dir.string(), &r, &error));
+  EXPECT_EQ(error, "cannot read " + dir.string() + ": it is a directory");
+}
+
+// Every byte of a key and every value reads back exactly; a file from before store lines has none.
+TEST(Replay, TheStoreContentsSurviveTheFile) {
+  Replay replay;
+  replay.store = {{"", 7},
+                  {"LastShow", 1e-7f},
+                  {"Odd key%:\n\r\t\xff\x7f", 2147483647},
+                  {"Sensitivity", -0.0f},
+                  {std::string("nul\0key", 7), -1}};
+  replay.frames = {{0.75, {}}, {0.25, {}}};
+  replay.hashes = {0x0123456789abcdefULL};
+  std::string path = TempPath("store-replay.txt");
+  std::string error;
+  ASSERT_TRUE(replay.Save(path, &error)) << error;
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(text.find("\nstore Odd%20key%25:%0A%0D%09%FF%7F int 2147483647\n"), std::string::npos) << text;
+  Replay loaded;
+  ASSERT_TRUE(Replay::Load(path, &loaded, &error)) << error;
+  EXPECT_EQ(loaded.store, replay.store);
+  EXPECT_TRUE(std::signbit(std::get<float>(loaded.store[3].second)));
+
+  std::ofstream(path, std::ios::trunc) << "offroad-truck-replay 1\nscene Start\nsetting store /tmp/x.db\n"
+                                          "frame 0.5 -\nframe 0.5 -\nhash 1 0000000000000001\n";
+  ASSERT_TRUE(Replay::Load(path, &loaded, &error)) << error;
+  EXPECT_TRUE(loaded.store.empty());
   std::remove(path.c_str());
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
@@ -76,7 +78,11 @@ TEST(InputScript, AMalformedLineIsRefusedWithItsNumber) {
   }
   std::string error;
   EXPECT_EQ(ScriptSource::Load("/nonexistent/drive.input", &error), nullptr);
-  EXPECT_EQ(error, "cannot read /nonexistent/drive.input");
+  EXPECT_EQ(error, "cannot read /nonexistent/drive.input: No such file or directory");
+  // A directory opens and reads as nothing: it would be a script without events.
+  std::string dir = std::filesystem::temp_directory_path().string();
+  EXPECT_EQ(ScriptSource::Load(dir, &error), nullptr);
+  EXPECT_EQ(error, "cannot read " + dir + ": it is a directory");
 }
 
 TEST(InputScript, OutOfOrderLinesAreSortedAndFocusLossReleasesHeldKeys) {

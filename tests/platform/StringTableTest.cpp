@@ -57,6 +57,48 @@ TEST_F(Strings, BadOrMissingTablesGiveEmptyTexts) {
   EXPECT_TRUE(log.Contains("cannot be read"));
 }
 
+// The runner loads the table at start and stops with this message rather than blank every text.
+TEST_F(Strings, LoadNamesTheFileAndThePlaceThatMakeTheTableUnusable) {
+  const std::string p = path.string();
+  const std::pair<const char*, std::string> cases[] = {
+      {"<lang><English><s name=\"a\">x</s></English></lang>", ""},
+      {"", p + ":1: not valid XML (No document element found)"},
+      {"<lang>\n<English>\n<s name=\"a\">x</English>\n</lang>",
+       p + ":3: not valid XML (Start-end tags mismatch)"},
+  };
+  for (auto& [xml, message] : cases) {
+    Use(xml);
+    std::string error;
+    EXPECT_EQ(StringTable::Load(&error), message.empty()) << xml;
+    EXPECT_EQ(error, message) << xml;
+  }
+  std::filesystem::path dir = path.string() + ".d";
+  std::filesystem::create_directory(dir);
+  StringTable::SetResourcePath(dir.string());
+  std::string error;
+  EXPECT_FALSE(StringTable::Load(&error));
+  EXPECT_EQ(error, dir.string() + ": cannot be read (it is a directory)");
+  std::filesystem::remove(dir);
+  StringTable::SetResourcePath("/nonexistent/lang.xml");
+  EXPECT_FALSE(StringTable::Load(&error));
+  EXPECT_EQ(error, "/nonexistent/lang.xml: cannot be read (No such file or directory)");
+}
+
+// A message used to parse the whole table again; now the first table parses it for all that follow.
+TEST_F(Strings, TheTableIsParsedOnceAndLookupsStayExact) {
+  Use(R"(<lang><English><s name="a">first</s><s name="a">second</s><s name="a ">spaced</s></English>
+         <English><s name="a">other language element</s></English></lang>)");
+  EXPECT_EQ(StringTable("English").GetString("a"), "first");
+  EXPECT_EQ(StringTable("English").GetString("a "), "spaced");
+  LogCapture log;
+  EXPECT_EQ(StringTable("English").GetString("A"), "");
+  EXPECT_TRUE(log.Contains("The specified string does not exist: A"));
+  std::ofstream(path, std::ios::trunc) << R"(<lang><English><s name="a">rewritten</s></English></lang>)";
+  EXPECT_EQ(StringTable("English").GetString("a"), "first");
+  StringTable::SetResourcePath(path.string());
+  EXPECT_EQ(StringTable("English").GetString("a"), "rewritten");
+}
+
 TEST(ShippedStrings, EveryLanguageHasTheGameKeys) {
   const char* source = std::getenv("GAME_SOURCE_DIR");
   StringTable::SetResourcePath((std::filesystem::path(source ? source : ".") / "content/lang.xml").string());
