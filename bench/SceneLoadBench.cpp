@@ -8,6 +8,7 @@
 
 #include "engine/core/SceneManager.h"
 #include "engine/scene/FileScenes.h"
+#include "engine/scene/SceneParser.h"
 #include "engine/ui/UiRegistration.h"
 
 using namespace engine;
@@ -60,5 +61,49 @@ void BM_BackgroundLoad_LongestFrame(benchmark::State& state) {
   state.counters["load_ms"] = totalMs;
 }
 BENCHMARK(BM_BackgroundLoad_LongestFrame)->Arg(100)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A scene of about `bytes` of sibling roots: bare `{}` objects, or objects with a pose and a text.
+std::filesystem::path WriteSiblings(size_t bytes, bool bare) {
+  auto file =
+      std::filesystem::temp_directory_path() / ("sceneparse_" + std::to_string(getpid()) + ".scene.json");
+  std::ofstream out(file);
+  out << "{\"objects\": [";
+  size_t written = 0;
+  for (int i = 0; written < bytes; ++i) {
+    std::string object =
+        bare ? "{}"
+             : "{\"name\": \"Item" + std::to_string(i) + "\", \"position\": [" + std::to_string(i % 500) +
+                   ", 0, 1.5], \"components\": [{\"type\": \"Text\", \"fields\": {\"text\": \"item\"}}]}";
+    out << (i ? "," : "") << object;
+    written += object.size() + 1;
+  }
+  out << "]}";
+  return file;
+}
+
+// Parse time against file size: the time per byte stays flat as the file grows (it grew with the
+// square of the sibling count while nlohmann's callback parser rescanned every parent).
+void ParseSiblings(benchmark::State& state, bool bare) {
+  RegisterUiTypes();
+  const size_t bytes = static_cast<size_t>(state.range(0)) << 10;
+  std::filesystem::path file = WriteSiblings(bytes, bare);
+  size_t objects = 0;
+  for (auto _ : state) {
+    ParseResult parsed = ParseScene(file, file.parent_path());
+    if (!parsed) {
+      state.SkipWithError(parsed.error.c_str());
+      break;
+    }
+    objects = parsed.description->objects.size();
+  }
+  std::filesystem::remove(file);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+  state.counters["objects"] = static_cast<double>(objects);
+}
+void BM_ParseScene_BareObjects(benchmark::State& state) { ParseSiblings(state, true); }
+void BM_ParseScene_PosedObjects(benchmark::State& state) { ParseSiblings(state, false); }
+// Sizes in KiB; 2 MiB of `{}` is about 700,000 objects, near the bound of a million.
+BENCHMARK(BM_ParseScene_BareObjects)->Arg(256)->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseScene_PosedObjects)->Arg(1024)->Arg(4096)->Arg(16384)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -52,6 +52,12 @@ std::vector<std::string> MissingLookups(const SceneDescription& d, const std::st
 }  // namespace
 
 std::unique_ptr<SceneContent> FileSceneSource::Prepare(const std::string& name, std::string* error) {
+  // A name can come from a file or a message ("../../x"); without a content folder there is nothing to read.
+  std::error_code ec;
+  if (std::filesystem::exists(root_, ec) && !InsideContent(SceneFile(name), root_)) {
+    *error = SceneFile(name).generic_string() + ": the scene lies outside the content folder";
+    return nullptr;
+  }
   ParseResult parsed = ParseScene(SceneFile(name), root_);
   if (!parsed) {
     *error = parsed.error;

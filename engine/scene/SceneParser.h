@@ -21,4 +21,8 @@ ParseResult ParseScene(const std::filesystem::path& file,
                        const std::filesystem::path& contentRoot = "content");
 ParseResult ParseTemplate(const std::string& name, const std::filesystem::path& contentRoot = "content");
 
+// Whether `file`, every symbolic link on its way followed, lies inside the content folder: the
+// parser holds template names and asset paths to it.
+bool InsideContent(const std::filesystem::path& file, const std::filesystem::path& contentRoot);
+
 }  // namespace engine

@@ -128,6 +128,9 @@ TEST_F(SceneFiles, UnreadableFilesAreNamed) {
   EXPECT_NE(scene.error.find("Missing.scene.json: cannot be read"), std::string::npos) << scene.error;
   ParseResult templ = ParseTemplate("Missing", root);
   EXPECT_NE(templ.error.find("no template \"Missing\""), std::string::npos) << templ.error;
+  std::filesystem::create_directories(root / "scenes/Folder.scene.json");
+  ParseResult folder = ParseScene(root / "scenes/Folder.scene.json", root);
+  EXPECT_NE(folder.error.find("Folder.scene.json: is not a file"), std::string::npos) << folder.error;
 }
 
 }  // namespace
