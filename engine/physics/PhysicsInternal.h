@@ -4,12 +4,14 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/Tyre.h"
 
 namespace engine {
 
@@ -67,6 +69,30 @@ inline PhysicsPart* PartOf(const btCollisionObject* o) {
   return o ? static_cast<PhysicsPart*>(o->getUserPointer()) : nullptr;
 }
 
+// Scratch for the wheels' step, kept between steps so a step allocates nothing. Each world has its own.
+struct WheelScratch {
+  // One wheel of the vehicle being stepped.
+  struct Wheel {
+    WheelCollider* w;
+    bool grounded = false;
+    Vector3 top, point, normal, fwd, side;
+    btVector3 rContact, rPush;  // from the centre of mass to the contact and to where forces act
+    Rigidbody* ground = nullptr;
+    float forceSum = 0;
+    float mFwd = 0, mSide = 0, mNormal = 0;
+    float sprung = 0;
+    float inertia = 0;
+    // The wheel's spin and compression through the substeps, and its last slips, handed back after.
+    float spin = 0, compression = 0;
+    float forwardSlip = 0, sidewaysSlip = 0;
+    TyreInput tyre;  // what holds for the whole step is set once; speeds, load and spin each substep
+  };
+  std::vector<std::pair<Rigidbody*, int>> owners;  // per registered wheel: its body, or null
+  std::vector<Wheel> states;
+  std::vector<const btCollisionObject*> candidates;
+  std::vector<float> x, z, split;
+};
+
 struct PhysicsWorldImpl {
   PhysicsWorld* owner = nullptr;
   std::unique_ptr<btDefaultCollisionConfiguration> config;
@@ -86,6 +112,7 @@ struct PhysicsWorldImpl {
   std::vector<std::unique_ptr<PhysicsPart>> parts;
   std::vector<Joint*> joints;
   std::vector<WheelCollider*> wheels;
+  WheelScratch wheelScratch;
   bool collidersDirty = false;
 
   struct Pair {
