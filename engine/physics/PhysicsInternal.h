@@ -9,6 +9,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Contacts.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/Tyre.h"
@@ -114,45 +115,7 @@ struct PhysicsWorldImpl {
   std::vector<WheelCollider*> wheels;
   WheelScratch wheelScratch;
   bool collidersDirty = false;
-
-  struct Pair {
-    uint64_t a, b;  // part serials, a < b
-    PhysicsPart* partA;
-    PhysicsPart* partB;
-    Ref<Collider> colliderA, colliderB;
-    bool trigger;
-    // Whether either side has receivers, as of a components generation (0: not known).
-    uint64_t receiversGeneration;
-    bool receives;
-    bool operator<(const Pair& o) const { return a != o.a ? a < o.a : b < o.b; }
-  };
-  std::vector<Pair> pairs;  // touching now, sorted
-  // Scratch for the contact update, kept to spare allocations.
-  struct Touch {
-    uint64_t a, b;
-    PhysicsPart* partA;
-    PhysicsPart* partB;
-    Collider* colliderA;
-    Collider* colliderB;
-    bool trigger;
-    btPersistentManifold* manifold;
-  };
-  std::vector<Touch> touches;
-  std::vector<Pair> nextPairs;
-  // The dispatcher's manifolds as last seen, and their indices in pair order. With both objects
-  // asleep Bullet leaves a manifold alone, so what it said last (`touch`, when `known`) still holds.
-  struct ManifoldSeen {
-    btPersistentManifold* manifold;
-    PhysicsPart* partA;
-    PhysicsPart* partB;
-    uint64_t serialA, serialB;
-    bool known = false, touching = false;
-    Touch touch{};
-  };
-  std::vector<ManifoldSeen> manifoldsSeen;
-  std::vector<int> manifoldOrder;
-  bool delivering = false;
-  bool closing = false;  // the world is going: no more calls
+  Contacts contacts;  // the touching pairs, and the calls as they begin, stay and end
 
   explicit PhysicsWorldImpl(PhysicsWorld* w);
   ~PhysicsWorldImpl();
@@ -180,10 +143,6 @@ struct PhysicsWorldImpl {
   void SyncFromTransforms(float dt);
   void WriteBack();
   void UpdateContacts();
-  bool Receives(PhysicsPart* p, Collider* c, bool trigger);
-  bool Touching(const ManifoldSeen& seen, Touch& t) const;
-  void EndPairsOf(PhysicsPart* p);
-  void Deliver(const Pair& pair, int kind, btPersistentManifold* manifold);
   Rigidbody* BodyFor(Collider* c) const;
 };
 
