@@ -86,7 +86,7 @@ struct WheelScratch {
     // The wheel's spin and compression through the substeps, and its last slips, handed back after.
     float spin = 0, compression = 0;
     float forwardSlip = 0, sidewaysSlip = 0;
-    TyreInput tyre;  // what holds for the whole step is set once; speeds, load and spin each substep
+    TyreInput tyre;  // what holds for the whole step; each substep adds speeds, load and spin to a copy
   };
   std::vector<std::pair<Rigidbody*, int>> owners;  // per registered wheel: its body, or null
   std::vector<Wheel> states;

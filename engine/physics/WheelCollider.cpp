@@ -355,11 +355,12 @@ void Roll(Wheel& s, const Substep& k, Motion& m) {
   Vector3 rel = FromBt(relBt);
   float Fs = Suspension(s, relBt, rel, k);
   s.forceSum += Fs;
-  s.tyre.forwardSpeed = Vector3::Dot(rel, s.fwd);
-  s.tyre.sidewaysSpeed = Vector3::Dot(rel, s.side);
-  s.tyre.load = Fs;
-  s.tyre.spin = s.spin;
-  TyreResult tyre = SolveTyre(s.tyre, w->forwardFriction, w->sidewaysFriction);
+  TyreInput in = s.tyre;
+  in.forwardSpeed = Vector3::Dot(rel, s.fwd);
+  in.sidewaysSpeed = Vector3::Dot(rel, s.side);
+  in.load = Fs;
+  in.spin = s.spin;
+  TyreResult tyre = SolveTyre(in, w->forwardFriction, w->sidewaysFriction);
   s.spin = tyre.spin;
   Push(s, Fs, tyre, k, m);
   s.forwardSlip = tyre.forwardSlip;
