@@ -17,6 +17,20 @@ struct WheelFrictionCurve {
   float Evaluate(float slip) const;  // μ at |slip|, stiffness included
 };
 
+inline float WheelFrictionCurve::Evaluate(float slip) const {
+  float s = std::fabs(slip);
+  float v;
+  if (s <= extremumSlip) {
+    v = extremumSlip > 0 ? extremumValue * s / extremumSlip : extremumValue;
+  } else if (s < asymptoteSlip) {
+    float t = (s - extremumSlip) / (asymptoteSlip - extremumSlip);
+    v = extremumValue + (asymptoteValue - extremumValue) * t;
+  } else {
+    v = asymptoteValue;
+  }
+  return v * stiffness;
+}
+
 // One grounded tyre over one substep, in its contact's frame: the contact's velocity over the ground
 // along the tyre's heading and to its right, the load pressing it down and the wheel's own state.
 struct TyreInput {
