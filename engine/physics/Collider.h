@@ -48,6 +48,7 @@ class Collider : public Component {
  private:
   friend class PhysicsWorld;
   friend struct PhysicsWorldImpl;
+  friend class Contacts;
   uint64_t serial_ = 0;
   PhysicsPart* part_ = nullptr;
   int childIndex_ = -1;

@@ -4,12 +4,15 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Contacts.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/Tyre.h"
 
 namespace engine {
 
@@ -67,6 +70,30 @@ inline PhysicsPart* PartOf(const btCollisionObject* o) {
   return o ? static_cast<PhysicsPart*>(o->getUserPointer()) : nullptr;
 }
 
+// Scratch for the wheels' step, kept between steps so a step allocates nothing. Each world has its own.
+struct WheelScratch {
+  // One wheel of the vehicle being stepped.
+  struct Wheel {
+    WheelCollider* w;
+    bool grounded = false;
+    Vector3 top, point, normal, fwd, side;
+    btVector3 rContact, rPush;  // from the centre of mass to the contact and to where forces act
+    Rigidbody* ground = nullptr;
+    float forceSum = 0;
+    float mFwd = 0, mSide = 0, mNormal = 0;
+    float sprung = 0;
+    float inertia = 0;
+    // The wheel's spin and compression through the substeps, and its last slips, handed back after.
+    float spin = 0, compression = 0;
+    float forwardSlip = 0, sidewaysSlip = 0;
+    TyreInput tyre;  // what holds for the whole step; each substep adds speeds, load and spin to a copy
+  };
+  std::vector<std::pair<Rigidbody*, int>> owners;  // per registered wheel: its body, or null
+  std::vector<Wheel> states;
+  std::vector<const btCollisionObject*> candidates;
+  std::vector<float> x, z, split;
+};
+
 struct PhysicsWorldImpl {
   PhysicsWorld* owner = nullptr;
   std::unique_ptr<btDefaultCollisionConfiguration> config;
@@ -86,46 +113,9 @@ struct PhysicsWorldImpl {
   std::vector<std::unique_ptr<PhysicsPart>> parts;
   std::vector<Joint*> joints;
   std::vector<WheelCollider*> wheels;
+  WheelScratch wheelScratch;
   bool collidersDirty = false;
-
-  struct Pair {
-    uint64_t a, b;  // part serials, a < b
-    PhysicsPart* partA;
-    PhysicsPart* partB;
-    Ref<Collider> colliderA, colliderB;
-    bool trigger;
-    // Whether either side has receivers, as of a components generation (0: not known).
-    uint64_t receiversGeneration;
-    bool receives;
-    bool operator<(const Pair& o) const { return a != o.a ? a < o.a : b < o.b; }
-  };
-  std::vector<Pair> pairs;  // touching now, sorted
-  // Scratch for the contact update, kept to spare allocations.
-  struct Touch {
-    uint64_t a, b;
-    PhysicsPart* partA;
-    PhysicsPart* partB;
-    Collider* colliderA;
-    Collider* colliderB;
-    bool trigger;
-    btPersistentManifold* manifold;
-  };
-  std::vector<Touch> touches;
-  std::vector<Pair> nextPairs;
-  // The dispatcher's manifolds as last seen, and their indices in pair order. With both objects
-  // asleep Bullet leaves a manifold alone, so what it said last (`touch`, when `known`) still holds.
-  struct ManifoldSeen {
-    btPersistentManifold* manifold;
-    PhysicsPart* partA;
-    PhysicsPart* partB;
-    uint64_t serialA, serialB;
-    bool known = false, touching = false;
-    Touch touch{};
-  };
-  std::vector<ManifoldSeen> manifoldsSeen;
-  std::vector<int> manifoldOrder;
-  bool delivering = false;
-  bool closing = false;  // the world is going: no more calls
+  Contacts contacts;  // the touching pairs, and the calls as they begin, stay and end
 
   explicit PhysicsWorldImpl(PhysicsWorld* w);
   ~PhysicsWorldImpl();
@@ -153,10 +143,6 @@ struct PhysicsWorldImpl {
   void SyncFromTransforms(float dt);
   void WriteBack();
   void UpdateContacts();
-  bool Receives(PhysicsPart* p, Collider* c, bool trigger);
-  bool Touching(const ManifoldSeen& seen, Touch& t) const;
-  void EndPairsOf(PhysicsPart* p);
-  void Deliver(const Pair& pair, int kind, btPersistentManifold* manifold);
   Rigidbody* BodyFor(Collider* c) const;
 };
 

@@ -9,22 +9,6 @@
 
 namespace engine {
 
-struct WheelCollider::Rows {};
-
-float WheelFrictionCurve::Evaluate(float slip) const {
-  float s = std::fabs(slip);
-  float v;
-  if (s <= extremumSlip) {
-    v = extremumSlip > 0 ? extremumValue * s / extremumSlip : extremumValue;
-  } else if (s < asymptoteSlip) {
-    float t = (s - extremumSlip) / (asymptoteSlip - extremumSlip);
-    v = extremumValue + (asymptoteValue - extremumValue) * t;
-  } else {
-    v = asymptoteValue;
-  }
-  return v * stiffness;
-}
-
 WheelCollider::WheelCollider() = default;
 WheelCollider::~WheelCollider() {
   if (registered_ && PhysicsWorld::current()) PhysicsWorld::current()->impl().RemoveWheel(this);
@@ -231,10 +215,6 @@ void Sweep(const btCollisionObject* o, const btVector3& from, const btVector3& t
   }
 }
 
-// Below this forward speed tyre slip is meaningless; grip comes from bounded velocity rows instead.
-constexpr float kLowSpeed = 1.0f;
-constexpr float kSlipFloor = 1.0f;  // m/s, keeps slip ratios finite near rest
-
 float InverseMass(btRigidBody* rb, const btVector3& rAt, const btVector3& rPush, const btVector3& d) {
   return rb->getInvMass() + (rb->getInvInertiaTensorWorld() * rPush.cross(d)).dot(rAt.cross(d));
 }
@@ -289,31 +269,8 @@ void SplitSprungMass(const float* x, const float* z, int n, float mass, float* o
     out[i] = sum > 0 ? static_cast<float>(out[i] * mass / sum) : static_cast<float>(even);
 }
 
-struct WheelState {
-  WheelCollider* w;
-  bool grounded = false;
-  Vector3 top, point, normal, fwd, side;
-  btVector3 rContact, rPush;  // from the centre of mass to the contact and to where forces act
-  Rigidbody* ground = nullptr;
-  float forceSum = 0;
-  float mFwd = 0, mSide = 0, mNormal = 0;
-  float sprung = 0;
-};
-
-// Scratch kept between steps, so a step allocates nothing.
-struct StepScratch {
-  std::vector<std::pair<Rigidbody*, int>> owners;  // per registered wheel: its body, or null
-  std::vector<WheelState> states;
-  std::vector<const btCollisionObject*> candidates;
-  std::vector<float> x, z, split;
-};
-
-}  // namespace
-
-void WheelCollider::StepAll(PhysicsWorldImpl& world, float dt) {
-  static StepScratch scratch;
-  StepScratch& sc = scratch;
-  // Wheels by body, in creation order of their first wheel.
+// The registered wheels' bodies, or null for wheels that push nothing (off, bodiless or kinematic).
+void FindOwners(const PhysicsWorldImpl& world, WheelScratch& sc) {
   sc.owners.clear();
   for (WheelCollider* w : world.wheels) {
     Rigidbody* rb = nullptr;
@@ -323,16 +280,126 @@ void WheelCollider::StepAll(PhysicsWorldImpl& world, float dt) {
     }
     sc.owners.push_back({rb, 0});
   }
-  Vector3 g = world.gravity;
-  float gMag = g.Magnitude();
-  size_t count = world.wheels.size();
-  for (size_t first = 0; first < count; ++first) {
-    Rigidbody* body = sc.owners[first].first;
-    if (!body || sc.owners[first].second) continue;
-    btRigidBody* rb = body->bulletBody();
+}
+
+using Wheel = WheelScratch::Wheel;
+
+// What every wheel's substep shares: its length and the body the wheels push.
+struct Substep {
+  float h, gMag, invM;
+  const btMatrix3x3* invI;
+  btVector3 up;
+};
+
+// The body's velocity as the wheels push it, one after another, and the sum of their impulses, which
+// reaches the body itself once the substeps are done.
+struct Motion {
+  btVector3 v, wv;
+  btVector3 impulse{0, 0, 0}, torque{0, 0, 0};
+};
+
+// An airborne wheel: motor, bearings and brake alone.
+void SpinFree(Wheel& s, float h) {
+  const WheelCollider* w = s.w;
+  float inertia = s.inertia;
+  float om = (s.spin + h * w->motorTorque / inertia) / (1 + h * w->wheelDampingRate / inertia);
+  s.spin = Mathf::MoveTowards(om, 0, h * w->brakeTorque / inertia);
+}
+
+// The tyre's inputs that hold for the whole step.
+void PrepareTyre(Wheel& s, float h) {
+  const WheelCollider* w = s.w;
+  TyreInput& in = s.tyre;
+  in.radius = w->radius;
+  in.inertia = s.inertia;
+  in.motorTorque = w->motorTorque;
+  in.brakeTorque = w->brakeTorque;
+  in.dampingRate = w->wheelDampingRate;
+  in.forwardMass = s.mFwd;
+  in.sidewaysMass = s.mSide;
+  in.dt = h;
+}
+
+// The spring's force for this substep, from the compression it moves to.
+float Suspension(Wheel& s, const btVector3& relBt, Vector3 rel, const Substep& k) {
+  const WheelCollider* w = s.w;
+  float D = w->suspensionDistance;
+  float rate = -relBt.dot(k.up);
+  s.compression = Mathf::Clamp(s.compression + rate * k.h, 0.0f, D);
+  const JointSpring& sp = w->suspensionSpring;
+  float Fs = s.sprung * k.gMag + sp.spring * (s.compression - sp.targetPosition * D) + sp.damper * rate;
+  Fs = std::max(Fs, 0.0f);
+  float vn = Vector3::Dot(rel, s.normal);
+  // Bottomed out: the stop takes whatever stops the approach.
+  if (s.compression >= D && vn < 0) Fs = std::max(Fs, -vn * s.mNormal / k.h);
+  return Fs;
+}
+
+// The suspension and tyre impulses on the body at the force point, and back on a dynamic ground.
+void Push(const Wheel& s, float Fs, const TyreResult& tyre, const Substep& k, Motion& m) {
+  btVector3 J = ToBt(s.normal * (Fs * k.h) + s.fwd * tyre.forwardImpulse + s.side * tyre.sidewaysImpulse);
+  btVector3 torque = s.rPush.cross(J);
+  m.v += J * k.invM;
+  m.wv += *k.invI * torque;
+  m.impulse += J;
+  m.torque += torque;
+  if (s.ground && s.ground->bulletBody() && !s.ground->isKinematic)
+    s.ground->AddForceAtPosition(-FromBt(J), s.point, ForceMode::Impulse);
+}
+
+// One substep of a grounded wheel: suspension, then the tyre, then both pushing the body.
+void Roll(Wheel& s, const Substep& k, Motion& m) {
+  const WheelCollider* w = s.w;
+  btVector3 relBt = m.v + m.wv.cross(s.rContact);
+  if (s.ground) relBt -= ToBt(s.ground->GetPointVelocity(s.point));
+  Vector3 rel = FromBt(relBt);
+  float Fs = Suspension(s, relBt, rel, k);
+  s.forceSum += Fs;
+  TyreInput in = s.tyre;
+  in.forwardSpeed = Vector3::Dot(rel, s.fwd);
+  in.sidewaysSpeed = Vector3::Dot(rel, s.side);
+  in.load = Fs;
+  in.spin = s.spin;
+  TyreResult tyre = SolveTyre(in, w->forwardFriction, w->sidewaysFriction);
+  s.spin = tyre.spin;
+  Push(s, Fs, tyre, k, m);
+  s.forwardSlip = tyre.forwardSlip;
+  s.sidewaysSlip = tyre.sidewaysSlip;
+}
+
+}  // namespace
+
+// One vehicle's wheels through one step, phase by phase: where they hang and what weight each carries
+// (PlaceWheels), what they stand on (SweepGround), the substeps of suspension and tyres pushing the body
+// (Substeps), and what each wheel keeps and reports (Report). The substeps work on the scratch copies of
+// the wheels' spin and compression; Report hands them back.
+struct WheelStep {
+  PhysicsWorldImpl& world;
+  WheelScratch& sc;
+  Rigidbody* body;
+  btRigidBody* rb;
+  float dt;
+  Vector3 g;
+  float gMag;
+  // The body's frame as the step starts.
+  Quaternion rot, toBody;
+  Vector3 up, com;
+  int steps = 0;
+
+  WheelStep(PhysicsWorldImpl& w, WheelScratch& scratch, Rigidbody* b, float step)
+      : world(w), sc(scratch), body(b), rb(b->bulletBody()), dt(step), g(w.gravity), gMag(g.Magnitude()) {
+    rot = body->rotation();
+    toBody = Quaternion::Inverse(rot);
+    up = rot * Vector3::up();
+    com = FromBt(rb->getCenterOfMassPosition());
+  }
+
+  // Gathers the wheels of the body that owns wheel `first` (in their order) and marks them taken.
+  // Changed wheel input wakes the body; false while it sleeps on.
+  static bool TakeWheels(const PhysicsWorldImpl& world, WheelScratch& sc, size_t first, Rigidbody* body) {
     sc.states.clear();
     bool input = false;
-    for (size_t i = first; i < count; ++i) {
+    for (size_t i = first; i < world.wheels.size(); ++i) {
       if (sc.owners[i].first != body) continue;
       sc.owners[i].second = 1;  // taken
       WheelCollider* w = world.wheels[i];
@@ -342,26 +409,32 @@ void WheelCollider::StepAll(PhysicsWorldImpl& world, float dt) {
       w->lastMotor_ = w->motorTorque;
       w->lastBrake_ = w->brakeTorque;
       w->lastSteer_ = w->steerAngle;
-      WheelState s;
+      Wheel s;
       s.w = w;
+      s.spin = w->angularVelocity_;
       sc.states.push_back(s);
     }
+    btRigidBody* rb = body->bulletBody();
     if (input) rb->activate(true);
-    if (!rb->isActive()) continue;
+    return rb->isActive();
+  }
 
-    Quaternion rot = body->rotation();
-    Quaternion toBody = Quaternion::Inverse(rot);
-    Vector3 up = rot * Vector3::up();
-    Vector3 com = FromBt(rb->getCenterOfMassPosition());
+  void Run() {
+    PlaceWheels();
+    for (size_t i = 0; i < sc.states.size(); ++i) SweepGround(sc.states[i], sc.split[i]);
+    Substeps();
+    Report();
+  }
+
+  // Weight shares from where the wheels stand about the centre of mass, and what they may stand on.
+  void PlaceWheels() {
     int n = static_cast<int>(sc.states.size());
-
-    // Weight shares from where the wheels stand about the centre of mass.
     sc.x.resize(n);
     sc.z.resize(n);
     sc.split.resize(n);
     btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
     for (int i = 0; i < n; ++i) {
-      WheelState& s = sc.states[i];
+      Wheel& s = sc.states[i];
       WheelCollider* w = s.w;
       s.top = w->transform()->TransformPoint(w->center);
       Vector3 local = toBody * (s.top - com);
@@ -380,151 +453,94 @@ void WheelCollider::StepAll(PhysicsWorldImpl& world, float dt) {
     gather.self = body;
     gather.out = &sc.candidates;
     world.world->getBroadphase()->aabbTest(lo, hi, gather);
+  }
 
-    for (int i = 0; i < n; ++i) {
-      WheelState& s = sc.states[i];
-      WheelCollider* w = s.w;
-      s.sprung = w->sprungMass_ = sc.split[i];
-      float travel = w->suspensionDistance;
-      btVector3 from = ToBt(s.top), to = ToBt(s.top - up * travel);
-      btVector3 r(w->radius, w->radius, w->radius);
-      btVector3 sweepLo = from, sweepHi = from;
-      sweepLo.setMin(to);
-      sweepHi.setMax(to);
-      sweepLo -= r;
-      sweepHi += r;
-      int layer = w->gameObject()->layer;
-      GroundHit hit;
-      for (const btCollisionObject* o : sc.candidates) {
-        const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
-        if (!proxy || !TestAabbAgainstAabb2(sweepLo, sweepHi, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
-        if (!world.LayersTouch(PartOf(o)->layer, layer)) continue;
-        Sweep(o, from, to, w->radius, hit);
-      }
-      if (hit.object) {
-        s.grounded = true;
-        s.point = FromBt(hit.point);
-        s.normal = FromBt(hit.normal);
-        w->compression_ = travel * (1.0f - hit.fraction);
-        PhysicsPart* p = PartOf(hit.object);
-        w->groundCollider_ = p->ColliderAt(hit.child);
-        s.ground = p->body;
-        Vector3 heading = rot * (Quaternion::AngleAxis(w->steerAngle, Vector3::up()) * Vector3::forward());
-        s.fwd = Vector3::ProjectOnPlane(heading, s.normal).Normalized();
-        s.side = Vector3::Cross(s.normal, s.fwd);
-        // Forces act at forceAppPointDistance above the wheel's base at rest (the suspension at its
-        // target), below the wheel's mount: raised towards the centre of mass, tyre forces roll and
-        // pitch the body less. Slip and suspension speed are measured at the contact itself.
-        const JointSpring& sp = w->suspensionSpring;
-        float restDrop = travel * (1.0f - sp.targetPosition) + w->radius;
-        Vector3 push = s.top - up * (restDrop - w->forceAppPointDistance);
-        s.rContact = ToBt(s.point - com);
-        s.rPush = ToBt(push - com);
-        s.mFwd = EffectiveMass(rb, s.rContact, s.rPush, ToBt(s.fwd));
-        s.mSide = EffectiveMass(rb, s.rContact, s.rPush, ToBt(s.side));
-        s.mNormal = EffectiveMass(rb, s.rContact, s.rPush, ToBt(s.normal));
-      } else {
-        w->compression_ = 0;
-        w->groundCollider_ = nullptr;
-      }
-      w->grounded_ = s.grounded;
+  // The wheel's sphere swept down its travel: the first touch among the candidates it may touch.
+  void SweepGround(Wheel& s, float sprung) {
+    WheelCollider* w = s.w;
+    s.sprung = w->sprungMass_ = sprung;
+    float travel = w->suspensionDistance;
+    btVector3 from = ToBt(s.top), to = ToBt(s.top - up * travel);
+    btVector3 r(w->radius, w->radius, w->radius);
+    btVector3 sweepLo = from, sweepHi = from;
+    sweepLo.setMin(to);
+    sweepHi.setMax(to);
+    sweepLo -= r;
+    sweepHi += r;
+    int layer = w->gameObject()->layer;
+    GroundHit hit;
+    for (const btCollisionObject* o : sc.candidates) {
+      const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+      if (!proxy || !TestAabbAgainstAabb2(sweepLo, sweepHi, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
+      if (!world.LayersTouch(PartOf(o)->layer, layer)) continue;
+      Sweep(o, from, to, w->radius, hit);
     }
+    if (hit.object) {
+      StandOn(s, hit);
+    } else {
+      s.compression = 0;
+      w->groundCollider_ = nullptr;
+    }
+    w->grounded_ = s.grounded;
+  }
 
-    // Substeps: more at low speed, where slip and the parking rows need the finer resolution.
-    btVector3 v = rb->getLinearVelocity(), wv = rb->getAngularVelocity();
-    int steps = v.length() < 3 ? 10 : 5;
-    float h = dt / steps;
-    const btMatrix3x3& invI = rb->getInvInertiaTensorWorld();
+  // The contact's frame, where forces act and the masses they meet.
+  void StandOn(Wheel& s, const GroundHit& hit) {
+    WheelCollider* w = s.w;
+    float travel = w->suspensionDistance;
+    s.grounded = true;
+    s.point = FromBt(hit.point);
+    s.normal = FromBt(hit.normal);
+    s.compression = travel * (1.0f - hit.fraction);
+    PhysicsPart* p = PartOf(hit.object);
+    w->groundCollider_ = p->ColliderAt(hit.child);
+    s.ground = p->body;
+    Vector3 heading = rot * (Quaternion::AngleAxis(w->steerAngle, Vector3::up()) * Vector3::forward());
+    s.fwd = Vector3::ProjectOnPlane(heading, s.normal).Normalized();
+    s.side = Vector3::Cross(s.normal, s.fwd);
+    // Forces act at forceAppPointDistance above the wheel's base at rest (the suspension at its
+    // target), below the wheel's mount: raised towards the centre of mass, tyre forces roll and
+    // pitch the body less. Slip and suspension speed are measured at the contact itself.
+    const JointSpring& sp = w->suspensionSpring;
+    float restDrop = travel * (1.0f - sp.targetPosition) + w->radius;
+    Vector3 push = s.top - up * (restDrop - w->forceAppPointDistance);
+    s.rContact = ToBt(s.point - com);
+    s.rPush = ToBt(push - com);
+    s.mFwd = EffectiveMass(rb, s.rContact, s.rPush, ToBt(s.fwd));
+    s.mSide = EffectiveMass(rb, s.rContact, s.rPush, ToBt(s.side));
+    s.mNormal = EffectiveMass(rb, s.rContact, s.rPush, ToBt(s.normal));
+  }
+
+  // Substeps: more at low speed, where slip and the parking rows need the finer resolution.
+  void Substeps() {
+    Motion m{rb->getLinearVelocity(), rb->getAngularVelocity()};
+    steps = m.v.length() < 3 ? 10 : 5;
     float invM = rb->getInvMass();
+    Substep k{dt / steps, gMag, invM, &rb->getInvInertiaTensorWorld(), ToBt(up)};
     btVector3 external = rb->getTotalForce() * invM + (body->useGravity ? ToBt(g) : btVector3(0, 0, 0));
-    btVector3 upBt = ToBt(up);
-    btVector3 totalImpulse(0, 0, 0), totalTorque(0, 0, 0);
+    for (Wheel& s : sc.states) {
+      const WheelCollider* w = s.w;
+      s.inertia = std::max(0.5f * w->mass * w->radius * w->radius, 1e-4f);
+      if (s.grounded) PrepareTyre(s, k.h);
+    }
     for (int step = 0; step < steps; ++step) {
-      v += external * h;
-      for (WheelState& s : sc.states) {
-        WheelCollider* w = s.w;
-        float inertia = std::max(0.5f * w->mass * w->radius * w->radius, 1e-4f);
-        float R = w->radius;
-        if (!s.grounded) {
-          float om =
-              (w->angularVelocity_ + h * w->motorTorque / inertia) / (1 + h * w->wheelDampingRate / inertia);
-          w->angularVelocity_ = Mathf::MoveTowards(om, 0, h * w->brakeTorque / inertia);
-          continue;
-        }
-        btVector3 relBt = v + wv.cross(s.rContact);
-        if (s.ground) relBt -= ToBt(s.ground->GetPointVelocity(s.point));
-        Vector3 rel = FromBt(relBt);
-        float D = w->suspensionDistance;
-        float rate = -relBt.dot(upBt);
-        w->compression_ = Mathf::Clamp(w->compression_ + rate * h, 0.0f, D);
-        const JointSpring& sp = w->suspensionSpring;
-        float Fs = s.sprung * gMag + sp.spring * (w->compression_ - sp.targetPosition * D) + sp.damper * rate;
-        Fs = std::max(Fs, 0.0f);
-        float vn = Vector3::Dot(rel, s.normal);
-        // Bottomed out: the stop takes whatever stops the approach.
-        if (w->compression_ >= D && vn < 0) Fs = std::max(Fs, -vn * s.mNormal / h);
-        float load = Fs;
-        s.forceSum += Fs;
-        float vx = Vector3::Dot(rel, s.fwd), vy = Vector3::Dot(rel, s.side);
-        float denom = std::max(std::fabs(vx), kSlipFloor);
-        const WheelFrictionCurve& fc = w->forwardFriction;
-        const WheelFrictionCurve& sc2 = w->sidewaysFriction;
-        float muX = fc.extremumValue * fc.stiffness, muY = sc2.extremumValue * sc2.stiffness;
-        // Spin, implicit in the road torque: linearised by the curve's secant so it never overshoots.
-        float om = w->angularVelocity_;
-        float slip = (om * R - vx) / denom;
-        float fx0 = Mathf::Sign(slip) * fc.Evaluate(slip) * load;
-        float secant = fc.extremumSlip > 0 ? fc.extremumValue * fc.stiffness / fc.extremumSlip * load : 0;
-        if (std::fabs(slip) > 1e-4f) secant = std::fabs(fx0 / slip);
-        float k = secant * R * R / denom;
-        float omNew = om + h * (w->motorTorque - fx0 * R - w->wheelDampingRate * om) /
-                               (inertia + h * (k + w->wheelDampingRate));
-        omNew = Mathf::MoveTowards(omNew, 0, h * w->brakeTorque / inertia);
-        // A braked wheel that stands still stays still.
-        if (w->brakeTorque > 0 && om == 0 && std::fabs(omNew) < h * w->brakeTorque / inertia) omNew = 0;
-        w->angularVelocity_ = omNew;
-        slip = (omNew * R - vx) / denom;
-        float Fx = Mathf::Sign(slip) * fc.Evaluate(slip) * load;
-        float sideSlip = vy / denom;
-        float Fy = -Mathf::Sign(sideSlip) * sc2.Evaluate(sideSlip) * load;
-        bool locked = w->brakeTorque > 0 && omNew == 0;
-        float jx = Fx * h, jy = Fy * h;
-        if (locked) {
-          // A held wheel: a velocity row bounded by μ × load (static grip at rest, sliding above).
-          float mu = std::fabs(vx) < 0.1f ? muX : fc.Evaluate(1.0f);
-          float bound = std::min(mu * load, w->brakeTorque / R) * h;
-          jx = Mathf::Clamp(-vx * s.mFwd, -bound, bound);
-        }
-        if (std::fabs(vx) < kLowSpeed) {
-          float bound = muY * load * h;
-          jy = Mathf::Clamp(-vy * s.mSide, -bound, bound);
-        }
-        // Friction ellipse.
-        float ex = muX * load * h, ey = muY * load * h;
-        if (ex > 0 && ey > 0) {
-          float e = (jx / ex) * (jx / ex) + (jy / ey) * (jy / ey);
-          if (e > 1) {
-            float f = 1 / std::sqrt(e);
-            jx *= f;
-            jy *= f;
-          }
-        }
-        btVector3 J = ToBt(s.normal * (Fs * h) + s.fwd * jx + s.side * jy);
-        btVector3 torque = s.rPush.cross(J);
-        v += J * invM;
-        wv += invI * torque;
-        totalImpulse += J;
-        totalTorque += torque;
-        if (s.ground && s.ground->bulletBody() && !s.ground->isKinematic)
-          s.ground->AddForceAtPosition(-FromBt(J), s.point, ForceMode::Impulse);
-        w->hit_.forwardSlip = -slip;
-        w->hit_.sidewaysSlip = sideSlip;
+      m.v += external * k.h;
+      for (Wheel& s : sc.states) {
+        if (s.grounded)
+          Roll(s, k, m);
+        else
+          SpinFree(s, k.h);
       }
     }
-    rb->applyCentralImpulse(totalImpulse);
-    rb->applyTorqueImpulse(totalTorque);
-    for (WheelState& s : sc.states) {
+    rb->applyCentralImpulse(m.impulse);
+    rb->applyTorqueImpulse(m.torque);
+  }
+
+  void Report() const {
+    for (const Wheel& s : sc.states) {
       WheelCollider* w = s.w;
+      w->angularVelocity_ = s.spin;
+      w->compression_ = s.compression;
       w->spin_ = std::fmod(w->spin_ + w->angularVelocity_ * dt * Mathf::Rad2Deg, 360.0f);
       if (!s.grounded) continue;
       w->hit_.point = s.point;
@@ -532,7 +548,21 @@ void WheelCollider::StepAll(PhysicsWorldImpl& world, float dt) {
       w->hit_.forwardDir = s.fwd;
       w->hit_.sidewaysDir = s.side;
       w->hit_.force = s.forceSum / steps;
+      w->hit_.forwardSlip = s.forwardSlip;
+      w->hit_.sidewaysSlip = s.sidewaysSlip;
     }
+  }
+};
+
+// Wheels by body, in creation order of their first wheel.
+void WheelCollider::StepAll(PhysicsWorldImpl& world, float dt) {
+  WheelScratch& sc = world.wheelScratch;
+  FindOwners(world, sc);
+  for (size_t first = 0; first < world.wheels.size(); ++first) {
+    Rigidbody* body = sc.owners[first].first;
+    if (!body || sc.owners[first].second) continue;
+    if (!WheelStep::TakeWheels(world, sc, first, body)) continue;
+    WheelStep(world, sc, body, dt).Run();
   }
 }
 

@@ -1,8 +1,7 @@
 #pragma once
-#include <memory>
-
 #include "engine/core/Component.h"
 #include "engine/physics/PhysicsTypes.h"
+#include "engine/physics/Tyre.h"
 
 namespace engine {
 
@@ -10,17 +9,6 @@ class Collider;
 class Rigidbody;
 class PhysicsWorld;
 struct PhysicsWorldImpl;
-
-// Tyre force against slip: rises to the extremum, falls to the asymptote, flat beyond. Values are
-// multiples of the wheel's load (value × stiffness is the friction coefficient μ).
-struct WheelFrictionCurve {
-  float extremumSlip = 0.4f;
-  float extremumValue = 1.0f;
-  float asymptoteSlip = 0.8f;
-  float asymptoteValue = 0.75f;
-  float stiffness = 1.0f;
-  float Evaluate(float slip) const;  // μ at |slip|, stiffness included
-};
 
 struct JointSpring {
   float spring = 35000.0f;      // N/m
@@ -84,7 +72,7 @@ class WheelCollider : public Component {
 
  private:
   friend struct PhysicsWorldImpl;
-  struct Rows;
+  friend struct WheelStep;
   uint64_t serial_ = 0;
   bool registered_ = false;
   bool grounded_ = false;
@@ -95,7 +83,6 @@ class WheelCollider : public Component {
   float lastMotor_ = 0, lastBrake_ = 0, lastSteer_ = 0;
   WheelHit hit_;
   Ref<Collider> groundCollider_;
-  std::unique_ptr<Rows> rows_;
 };
 
 }  // namespace engine

@@ -196,6 +196,49 @@ TEST_F(PhysicsTest, TriggerCallsFollowCreationOrder) {
   EXPECT_EQ(ContactLog::journal(), expected);
 }
 
+// One step's calls come in pair order whatever their kind: a pair that ends between one that stays and
+// one that begins.
+TEST_F(PhysicsTest, CallsOfOneStepFollowPairOrderAcrossKinds) {
+  Zone zone = TriggerZone({0, 0, 0}, {10, 2, 2});
+  zone.object->name = "Z";
+  std::vector<Rigidbody*> balls;
+  for (auto [name, x] : {std::pair{"A", -3.0f}, {"B", 0.0f}, {"C", 30.0f}}) {
+    Rigidbody* b = Ball({x, 0, 0}, 0.25f);
+    b->useGravity = false;
+    b->gameObject()->name = name;
+    b->gameObject()->AddComponent<ContactLog>();
+    balls.push_back(b);
+  }
+  Steps(2);
+  ContactLog::calls().clear();
+  balls[1]->transform()->SetPosition({0, 0, 30});  // B leaves
+  balls[2]->transform()->SetPosition({3, 0, 0});   // C arrives
+  Steps(1);
+  std::vector<std::string> expected{"Z=A", "A=Z", "Z-B", "B-Z", "Z+C", "C+Z"};
+  EXPECT_EQ(ContactLog::calls(), expected);
+}
+
+// A call that takes away a body whose pair began in the same step: that pair ends at once, and its
+// begin, still due, is not delivered (nor anything for it the step after).
+TEST_F(PhysicsTest, PairEndedByAnEarlierCallGetsNoLaterCall) {
+  Zone zone = TriggerZone({0, 0, 0}, {10, 2, 2});
+  zone.object->name = "Z";
+  std::vector<Rigidbody*> balls;
+  for (auto [name, x] : {std::pair{"A", -3.0f}, {"B", 3.0f}}) {
+    Rigidbody* b = Ball({x, 0, 0}, 0.25f);
+    b->useGravity = false;
+    b->gameObject()->name = name;
+    balls.push_back(b);
+  }
+  balls[0]->gameObject()->AddComponent<ContactLog>()->onTriggerEnter = [&] {
+    balls[1]->gameObject()->SetActive(false);
+  };
+  ContactLog::calls().clear();
+  Steps(2);
+  std::vector<std::string> expected{"Z+A", "A+Z", "Z-B", "Z=A", "A=Z"};
+  EXPECT_EQ(ContactLog::calls(), expected);
+}
+
 TEST_F(PhysicsTest, CollisionEnterReportsRelativeSpeedToBoth) {
   GameObject* ground = Ground();
   auto* groundLog = ground->AddComponent<ContactLog>();

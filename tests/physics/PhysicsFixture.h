@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,29 +48,40 @@ class PhysicsTest : public ::testing::Test {
   }
 };
 
-// Counts trigger and collision calls on its object, and remembers the last ones.
+// Counts trigger and collision calls on its object, and remembers the last ones. The journal lists
+// trigger enters as "this>other"; the call list every trigger call as "this+other" (enter), "this=other"
+// (stay) or "this-other" (exit).
 class ContactLog : public engine::Component {
  public:
   static std::vector<std::string>& journal() {
     static std::vector<std::string> j;
     return j;
   }
+  static std::vector<std::string>& calls() {
+    static std::vector<std::string> c;
+    return c;
+  }
   int enters = 0, stays = 0, exits = 0;
   int collisionEnters = 0, collisionStays = 0, collisionExits = 0;
   engine::Collider* lastOther = nullptr;
   engine::Collision lastCollision;
+  std::function<void()> onTriggerEnter;  // runs after the enter is counted
   void OnTriggerEnter(engine::Collider* c) override {
     ++enters;
     lastOther = c;
-    journal().push_back(gameObject()->name + ">" + (c ? c->gameObject()->name : "?"));
+    journal().push_back(gameObject()->name + ">" + Name(c));
+    calls().push_back(gameObject()->name + "+" + Name(c));
+    if (onTriggerEnter) onTriggerEnter();
   }
   void OnTriggerStay(engine::Collider* c) override {
     ++stays;
     lastOther = c;
+    calls().push_back(gameObject()->name + "=" + Name(c));
   }
   void OnTriggerExit(engine::Collider* c) override {
     ++exits;
     lastOther = c;
+    calls().push_back(gameObject()->name + "-" + Name(c));
   }
   void OnCollisionEnter(const engine::Collision& c) override {
     ++collisionEnters;
@@ -77,4 +89,7 @@ class ContactLog : public engine::Component {
   }
   void OnCollisionStay(const engine::Collision&) override { ++collisionStays; }
   void OnCollisionExit(const engine::Collision&) override { ++collisionExits; }
+
+ private:
+  static std::string Name(engine::Collider* c) { return c ? c->gameObject()->name : "?"; }
 };
