@@ -48,7 +48,7 @@ std::unique_ptr<btCollisionShape> BoxCollider::BuildShape(Vector3 scale, bool) c
 float BoxCollider::Volume(Vector3 s) const { return std::fabs(size.x * size.y * size.z * s.x * s.y * s.z); }
 void BoxCollider::Describe(TypeBuilder<BoxCollider>& t) {
   DescribeBase(t.type());
-  t.Field("size", &BoxCollider::size);
+  ENGINE_FIELDS(t, size);
 }
 
 std::unique_ptr<btCollisionShape> SphereCollider::BuildShape(Vector3 scale, bool) const {
@@ -60,7 +60,7 @@ float SphereCollider::Volume(Vector3 s) const {
 }
 void SphereCollider::Describe(TypeBuilder<SphereCollider>& t) {
   DescribeBase(t.type());
-  t.Field("radius", &SphereCollider::radius);
+  ENGINE_FIELDS(t, radius);
 }
 
 std::unique_ptr<btCollisionShape> CapsuleCollider::BuildShape(Vector3 s, bool) const {
@@ -79,9 +79,7 @@ float CapsuleCollider::Volume(Vector3 s) const {
 }
 void CapsuleCollider::Describe(TypeBuilder<CapsuleCollider>& t) {
   DescribeBase(t.type());
-  t.Field("radius", &CapsuleCollider::radius)
-      .Field("height", &CapsuleCollider::height)
-      .Field("direction", &CapsuleCollider::direction);
+  ENGINE_FIELDS(t, radius, height, direction);
 }
 
 MeshCollider::MeshCollider() = default;
@@ -136,7 +134,7 @@ float MeshCollider::Volume(Vector3 s) const {
 }
 void MeshCollider::Describe(TypeBuilder<MeshCollider>& t) {
   DescribeBase(t.type());
-  t.Field("convex", &MeshCollider::convex);
+  ENGINE_FIELDS(t, convex);
 }
 
 TerrainCollider::TerrainCollider() = default;

@@ -132,7 +132,7 @@ float HingeJoint::angle() const {
 
 void HingeJoint::Describe(TypeBuilder<HingeJoint>& t) {
   DescribeBase(t.type());
-  t.Field("useLimits", &HingeJoint::useLimits);
+  ENGINE_FIELDS(t, useLimits);
 }
 
 std::unique_ptr<btTypedConstraint> FixedJoint::Build(void* a, void* b, const btTransform& fa,
@@ -171,16 +171,13 @@ void ConfigurableJoint::Describe(TypeBuilder<ConfigurableJoint>& t) {
       {"Locked", ConfigurableJointMotion::Locked},
       {"Limited", ConfigurableJointMotion::Limited},
       {"Free", ConfigurableJointMotion::Free}};
-  t.Enum("xMotion", &ConfigurableJoint::xMotion, motion)
-      .Enum("yMotion", &ConfigurableJoint::yMotion, motion)
-      .Enum("zMotion", &ConfigurableJoint::zMotion, motion)
-      .Enum("angularXMotion", &ConfigurableJoint::angularXMotion, motion)
-      .Enum("angularYMotion", &ConfigurableJoint::angularYMotion, motion)
-      .Enum("angularZMotion", &ConfigurableJoint::angularZMotion, motion)
-      .Field("linearLimit", &ConfigurableJoint::linearLimit)
-      .Field("angularLimit", &ConfigurableJoint::angularLimit)
-      .Field("positionSpring", &ConfigurableJoint::positionSpring)
-      .Field("positionDamper", &ConfigurableJoint::positionDamper);
+  ENGINE_ENUM(t, xMotion, motion);
+  ENGINE_ENUM(t, yMotion, motion);
+  ENGINE_ENUM(t, zMotion, motion);
+  ENGINE_ENUM(t, angularXMotion, motion);
+  ENGINE_ENUM(t, angularYMotion, motion);
+  ENGINE_ENUM(t, angularZMotion, motion);
+  ENGINE_FIELDS(t, linearLimit, angularLimit, positionSpring, positionDamper);
 }
 
 }  // namespace engine

@@ -145,15 +145,8 @@ void Rigidbody::WakeUp() {
 }
 
 void Rigidbody::Describe(TypeBuilder<Rigidbody>& t) {
-  t.Field("mass", &Rigidbody::mass)
-      .Field("drag", &Rigidbody::drag)
-      .Field("angularDrag", &Rigidbody::angularDrag)
-      .Field("useGravity", &Rigidbody::useGravity)
-      .Field("isKinematic", &Rigidbody::isKinematic)
-      .Field("maxAngularVelocity", &Rigidbody::maxAngularVelocity)
-      .Field("centerOfMass", &Rigidbody::centerOfMass)
-      .Field("constraints", &Rigidbody::constraints)
-      .Field("sleepThreshold", &Rigidbody::sleepThreshold);
+  ENGINE_FIELDS(t, mass, drag, angularDrag, useGravity, isKinematic, maxAngularVelocity, centerOfMass,
+                constraints, sleepThreshold);
 }
 
 }  // namespace engine

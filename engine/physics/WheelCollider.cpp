@@ -567,28 +567,13 @@ void WheelCollider::StepAll(PhysicsWorldImpl& world, float dt) {
 }
 
 void WheelCollider::Describe(TypeBuilder<WheelCollider>& t) {
-  t.Field("center", &WheelCollider::center)
-      .Field("radius", &WheelCollider::radius)
-      .Field("suspensionDistance", &WheelCollider::suspensionDistance)
-      .Field("forceAppPointDistance", &WheelCollider::forceAppPointDistance)
-      .Field("mass", &WheelCollider::mass)
-      .Field("wheelDampingRate", &WheelCollider::wheelDampingRate)
-      .Field("motorTorque", &WheelCollider::motorTorque)
-      .Field("brakeTorque", &WheelCollider::brakeTorque)
-      .Field("steerAngle", &WheelCollider::steerAngle)
-      .Field("suspensionSpring.spring", &WheelCollider::suspensionSpring, &JointSpring::spring)
-      .Field("suspensionSpring.damper", &WheelCollider::suspensionSpring, &JointSpring::damper)
-      .Field("suspensionSpring.targetPosition", &WheelCollider::suspensionSpring,
-             &JointSpring::targetPosition);
-  for (auto [name, curve] : {std::pair{"forwardFriction", &WheelCollider::forwardFriction},
-                             std::pair{"sidewaysFriction", &WheelCollider::sidewaysFriction}}) {
-    std::string n = name;
-    t.Field(n + ".extremumSlip", curve, &WheelFrictionCurve::extremumSlip)
-        .Field(n + ".extremumValue", curve, &WheelFrictionCurve::extremumValue)
-        .Field(n + ".asymptoteSlip", curve, &WheelFrictionCurve::asymptoteSlip)
-        .Field(n + ".asymptoteValue", curve, &WheelFrictionCurve::asymptoteValue)
-        .Field(n + ".stiffness", curve, &WheelFrictionCurve::stiffness);
-  }
+  ENGINE_FIELDS(t, center, radius, suspensionDistance, forceAppPointDistance, mass, wheelDampingRate,
+                motorTorque, brakeTorque, steerAngle);
+  ENGINE_STRUCT_FIELDS(t, suspensionSpring, spring, damper, targetPosition);
+  ENGINE_STRUCT_FIELDS(t, forwardFriction, extremumSlip, extremumValue, asymptoteSlip, asymptoteValue,
+                       stiffness);
+  ENGINE_STRUCT_FIELDS(t, sidewaysFriction, extremumSlip, extremumValue, asymptoteSlip, asymptoteValue,
+                       stiffness);
 }
 
 }  // namespace engine
