@@ -31,10 +31,7 @@ void Collider::ShapeChanged() { shapeDirty_ = true; }
 
 void Collider::DescribeBase(ComponentType& type) {
   TypeBuilder<Collider> t(type);
-  t.Field("isTrigger", &Collider::isTrigger)
-      .Field("center", &Collider::center)
-      .Field("friction", &Collider::friction)
-      .Field("bounciness", &Collider::bounciness);
+  ENGINE_FIELDS(t, isTrigger, center, friction, bounciness);
 }
 
 namespace {

@@ -90,12 +90,7 @@ void Joint::AfterStep(float) {
 
 void Joint::DescribeBase(ComponentType& type) {
   TypeBuilder<Joint> t(type);
-  t.Field("connectedBody", &Joint::connectedBody)
-      .Field("anchor", &Joint::anchor)
-      .Field("axis", &Joint::axis)
-      .Field("breakForce", &Joint::breakForce)
-      .Field("breakTorque", &Joint::breakTorque)
-      .Field("enableCollision", &Joint::enableCollision);
+  ENGINE_FIELDS(t, connectedBody, anchor, axis, breakForce, breakTorque, enableCollision);
 }
 
 namespace {
