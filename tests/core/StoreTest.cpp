@@ -688,6 +688,7 @@ TEST_P(ReadOnlyStore, IsReadWhereItIsAndRefusesWritesWithOneLine) {
   // The file stays as it was, where it was, with nothing left beside it.
   EXPECT_TRUE(ReadBytes(path) == bytes) << "the store file changed";
   EXPECT_EQ(FolderListing(dir.path()), files);
+  chmod(dir.path().c_str(), 0755);  // so that the folder can be removed without root
 }
 
 // A file the player may not even read is no proof of damage either: it is left alone.
