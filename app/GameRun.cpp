@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <variant>
 
@@ -59,6 +60,9 @@ GameRun::GameRun(std::vector<std::string> args, std::filesystem::path contentRoo
 GameRun::~GameRun() = default;
 
 int GameRun::Run() {
+  // Past a file-size limit a write fails with EFBIG, which the store and the other writers report; the
+  // signal the kernel sends as well would end the game without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     return Play();
   } catch (const RunError& e) {

@@ -3,6 +3,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/QualitySettings.h"
+#include "engine/core/Store.h"
 #include "game/common/GameKeys.h"
 
 using namespace engine;
@@ -19,6 +20,9 @@ void Quality::Start() {
   Value = static_cast<float>(SystemInfo::systemMemorySize()) +
           static_cast<float>(SystemInfo::graphicsMemorySize());
   if (keys::Quality.Exists()) return;
+  // "Quality" marks the first run as done, so it must not reach the file without the other defaults: a
+  // start killed in between would never write them.
+  Store::Batch firstRun(Prefs::Current());
   int level = DeviceClass(Value, SystemInfo::processorCount());
   keys::Quality.Set(level);
   keys::QualityMax.Set(level);
@@ -30,4 +34,5 @@ void Quality::Start() {
   keys::SteerMethod.Set(1);
   QualitySettings::SetQualityLevel(keys::Quality.Get());
   if (Time::time() < 10.0) keys::LastShow.Set(0.0f);
+  firstRun.Commit();
 }

@@ -1,13 +1,19 @@
 #include "engine/core/Store.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -173,6 +179,162 @@ TEST_P(StoreKinds, NonFiniteFloatsAreRefusedAndNothingIsStored) {
   Reopen(store);
   EXPECT_FALSE(store->HasKey("new"));
   EXPECT_EQ(store->GetFloat("kept"), 3.0f);
+}
+
+TEST_P(StoreKinds, BatchSavesAllItsWritesAtCommitAndItsReadsSeeThemAtOnce) {
+  auto store = Make();
+  ASSERT_TRUE(store->SetInt("LastFinished", 43));
+  ASSERT_TRUE(store->SetInt("Gone", 1));
+  {
+    Store::Batch batch(*store);
+    EXPECT_TRUE(store->SetInt("Quality", 2));
+    EXPECT_TRUE(store->SetFloat("Sensitivity", 2.0f));
+    EXPECT_TRUE(store->SetInt("LastFinished", 44));
+    store->DeleteKey("Gone");
+    EXPECT_EQ(store->GetInt("Quality"), 2);
+    EXPECT_EQ(store->GetFloat("Sensitivity"), 2.0f);
+    EXPECT_EQ(store->GetInt("LastFinished"), 44);
+    EXPECT_FALSE(store->HasKey("Gone"));
+    EXPECT_TRUE(batch.Commit());
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "as committed" : "after reopening");
+    EXPECT_EQ(store->GetInt("Quality"), 2);
+    EXPECT_EQ(store->GetFloat("Sensitivity"), 2.0f);
+    EXPECT_EQ(store->GetInt("LastFinished"), 44);
+    EXPECT_FALSE(store->HasKey("Gone"));
+    Reopen(store);
+  }
+}
+
+// A batch left without Commit, one holding a refused write, and one whose inner batch was left: none keeps
+// anything, in memory or in the file, and what was there before stays.
+TEST_P(StoreKinds, BatchThatFailsLeavesNothing) {
+  const struct {
+    const char* name;
+    std::function<bool(Store&)> run;  // writes "a" and "b" in a batch; returns what Commit said
+  } cases[] = {
+      {"not committed",
+       [](Store& s) {
+         Store::Batch batch(s);
+         s.SetInt("a", 1);
+         s.SetInt("b", 2);
+         return false;
+       }},
+      {"a refused write",
+       [](Store& s) {
+         Store::Batch batch(s);
+         s.SetInt("a", 1);
+         EXPECT_FALSE(s.SetFloat("nan", std::numeric_limits<float>::quiet_NaN()));
+         s.SetInt("b", 2);
+         return batch.Commit();
+       }},
+      {"an inner batch not committed",
+       [](Store& s) {
+         Store::Batch outer(s);
+         s.SetInt("a", 1);
+         {
+           Store::Batch inner(s);
+           s.SetInt("b", 2);
+         }
+         return outer.Commit();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto store = Make();
+    ASSERT_TRUE(store->SetInt("a", 7));
+    EXPECT_FALSE(c.run(*store));
+    for (int pass = 0; pass < 2; ++pass) {
+      EXPECT_EQ(store->GetInt("a"), 7);
+      EXPECT_FALSE(store->HasKey("b"));
+      EXPECT_FALSE(store->HasKey("nan"));
+      Reopen(store);
+    }
+    // The store takes writes as before, batched or not.
+    Store::Batch batch(*store);
+    store->SetInt("b", 3);
+    EXPECT_TRUE(batch.Commit());
+    EXPECT_EQ(store->GetInt("b"), 3);
+    store.reset();
+    fs::remove_all(dir_.path());
+    fs::create_directory(dir_.path());
+  }
+}
+
+TEST(Store, OtherThreadsSeeNeitherTheBatchNorWriteIntoIt) {
+  auto store = Store::InMemory();
+  ASSERT_TRUE(store->SetInt("k", 1));
+  std::atomic<bool> written = false;
+  int seenDuringBatch = -1;
+  std::thread other;
+  {
+    Store::Batch batch(*store);
+    store->SetInt("k", 2);
+    std::thread([&] { seenDuringBatch = store->GetInt("k"); }).join();
+    other = std::thread([&] {
+      store->SetInt("k", 3);
+      written = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(written) << "a write from another thread went past the open batch";
+    EXPECT_EQ(store->GetInt("k"), 2);
+    EXPECT_TRUE(batch.Commit());
+  }
+  other.join();
+  EXPECT_EQ(seenDuringBatch, 1);
+  EXPECT_EQ(store->GetInt("k"), 3);
+}
+
+// A writer of five-key batches is SIGKILLed at random moments: every batch it reported committed is in
+// the file, and no batch is there in part.
+TEST(Store, KilledBatchWriterLeavesWholeBatches) {
+  TempDir dir;
+  const std::string path = dir.File("store.db");
+  const char* parts[] = {"Quality", "Audio", "Vibration", "Sensitivity", "SteerMethod"};
+  auto key = [](const char* part, int i) { return part + ("/" + std::to_string(i)); };
+  std::mt19937 rng(20240612);
+  std::uniform_int_distribution<int> delayUs(0, 12000);
+  std::vector<int> acked;
+  int next = 0;
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(fds[0]);
+      auto store = Store::Open(path);
+      for (int i = next;; ++i) {
+        Store::Batch batch(*store);
+        for (const char* part : parts) store->SetInt(key(part, i), i);
+        if (!batch.Commit()) _exit(2);
+        if (write(fds[1], &i, sizeof i) != sizeof i) _exit(3);
+      }
+    }
+    close(fds[1]);
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+    kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "writer stopped by itself, exit status " << WEXITSTATUS(status);
+    int value;
+    while (read(fds[0], &value, sizeof value) == sizeof value) acked.push_back(value);
+    close(fds[0]);
+
+    auto store = Store::Open(path);
+    ASSERT_EQ(store->path(), path);
+    const int last = acked.empty() ? next : std::max(next, acked.back() + 1);
+    for (int i = 0; i <= last; ++i) {
+      int present = 0;
+      for (const char* part : parts) present += store->HasKey(key(part, i));
+      ASSERT_TRUE(present == 0 || present == 5) << "batch " << i << " has " << present << " of its 5 keys";
+    }
+    for (int i : acked) ASSERT_TRUE(store->HasKey(key(parts[4], i))) << "batch " << i << " was reported done";
+    next = last + 1;  // past a batch that may have landed unreported
+  }
+  EXPECT_GT(acked.size(), 40u) << "the writer hardly ever got to commit; the test proves little";
 }
 
 TEST(Store, OddKeysReadBackExactlyAfterReopening) {
@@ -354,6 +516,200 @@ TEST(Store, UncreatablePathFallsBackToMemory) {
   ASSERT_TRUE(store->SetInt("LoadLevel", 3));
   EXPECT_EQ(store->GetInt("LoadLevel"), 3);
   EXPECT_FALSE(fs::exists(dir.File("missing")));
+}
+
+// Runs body in a child process and expects it to end normally with no failed check: for what changes
+// the whole process (a file-size limit, the user). Failures print from the child.
+void InChild(const std::function<void()>& body) {
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    body();
+    _exit(testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The game ignores SIGXFSZ, so a file-size limit makes writes fail with EFBIG: reported once, never a
+// crash; the session keeps its changes and saves them all once the file grows again.
+TEST(Store, FileSizeLimitIsReportedOnceAndTheChangesAreSavedWhenItLifts) {
+  TempDir dir;
+  const std::string path = dir.File("store.db");
+  InChild([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    auto store = Store::Open(path);
+    ASSERT_TRUE(store->SetInt("LastFinished", 43));
+    ASSERT_TRUE(store->SetInt("Doomed", 1));
+    store->Checkpoint();
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlim_t unlimited = limit.rlim_cur;
+    limit.rlim_cur = 1024;  // below the WAL's first frame: nothing more is written
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+
+    LogCapture capture;
+    for (int i = 0; i < 50; ++i) EXPECT_FALSE(store->SetInt("level/" + std::to_string(i), i));
+    store->DeleteKey("Doomed");
+    {
+      Store::Batch batch(*store);
+      store->SetInt("Quality", 2);
+      store->SetFloat("Sensitivity", 2.0f);
+      EXPECT_FALSE(batch.Commit());
+    }
+    store->Checkpoint();
+    EXPECT_EQ(capture.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(capture.Contains("'" + path + "'"));
+    EXPECT_TRUE(capture.Contains(std::strerror(EFBIG))) << "the cause is named";
+    EXPECT_EQ(store->GetInt("level/49"), 49);
+    EXPECT_EQ(store->GetInt("Quality"), 2);
+    EXPECT_FALSE(store->HasKey("Doomed"));
+    EXPECT_EQ(Store::Open(path)->GetInt("level/0", -1), -1);
+
+    limit.rlim_cur = unlimited;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    capture.Clear();
+    EXPECT_TRUE(store->SetInt("LoadLevel", 1));
+    EXPECT_EQ(capture.Count(LogLevel::Error), 0);
+    EXPECT_EQ(capture.Count(LogLevel::Info), 1) << "the recovery is logged";
+    auto reopened = Store::Open(path);
+    EXPECT_EQ(reopened->GetInt("LastFinished"), 43);
+    EXPECT_EQ(reopened->GetInt("level/49"), 49);
+    EXPECT_EQ(reopened->GetInt("Quality"), 2);
+    EXPECT_EQ(reopened->GetFloat("Sensitivity"), 2.0f);
+    EXPECT_EQ(reopened->GetInt("LoadLevel"), 1);
+    EXPECT_FALSE(reopened->HasKey("Doomed"));
+  });
+}
+
+std::vector<std::string> FolderListing(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Root writes through any permission, so checks of what a player may not write run as nobody.
+uid_t Player() { return geteuid() == 0 ? 65534 : geteuid(); }
+
+void BecomePlayer() {
+  if (geteuid() != 0) return;
+  ASSERT_EQ(setgroups(0, nullptr), 0);
+  ASSERT_EQ(setgid(Player()), 0);
+  ASSERT_EQ(setuid(Player()), 0);
+}
+
+// What a player's store looks like on disk: progress in the main file, and optionally a newer key still
+// in the journal files a crash leaves beside it.
+void MakePlayerStore(const TempDir& dir, bool journal, bool journalIndex) {
+  TempDir work;
+  auto store = Store::Open(work.File("store.db"));
+  ASSERT_TRUE(store->SetInt("LastFinished", 43));
+  ASSERT_TRUE(store->SetFloat("Challange31", 87.5f));
+  store->Checkpoint();
+  ASSERT_TRUE(store->SetInt("InJournal", 7));
+  fs::copy_file(work.File("store.db"), dir.File("store.db"));
+  if (journal) fs::copy_file(work.File("store.db-wal"), dir.File("store.db-wal"));
+  if (journalIndex) fs::copy_file(work.File("store.db-shm"), dir.File("store.db-shm"));
+}
+
+// Files the player cannot write.
+struct ReadOnlyCase {
+  const char* name;
+  bool journal, journalIndex;
+  mode_t fileMode, folderMode;
+  bool journalShows;  // whether the key only in the journal can be read
+};
+
+void PrintTo(const ReadOnlyCase& c, std::ostream* out) { *out << c.name; }
+
+class ReadOnlyStore : public testing::TestWithParam<ReadOnlyCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Store, ReadOnlyStore,
+    testing::Values(ReadOnlyCase{"File", false, false, 0444, 0755, false},
+                    ReadOnlyCase{"Folder", false, false, 0644, 0555, false},
+                    ReadOnlyCase{"FileLeftByACrash", true, true, 0444, 0755, true},
+                    ReadOnlyCase{"FileLeftByACrashWithoutItsIndex", true, false, 0444, 0755, true},
+                    ReadOnlyCase{"FolderLeftByACrash", true, true, 0444, 0555, true},
+                    // SQLite cannot read a journal without its index file and cannot make one here.
+                    ReadOnlyCase{"FolderLeftByACrashWithoutItsIndex", true, false, 0644, 0555, false}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_P(ReadOnlyStore, IsReadWhereItIsAndRefusesWritesWithOneLine) {
+  const ReadOnlyCase& c = GetParam();
+  TempDir dir;
+  MakePlayerStore(dir, c.journal, c.journalIndex);
+  const std::string path = dir.File("store.db");
+  const std::string bytes = ReadBytes(path);
+  const auto files = FolderListing(dir.path());
+  const uid_t player = Player();
+  for (const auto& name : files) {
+    ASSERT_EQ(chown(dir.File(name).c_str(), player, player), 0);
+    ASSERT_EQ(chmod(dir.File(name).c_str(), c.fileMode), 0);
+  }
+  ASSERT_EQ(chown(dir.path().c_str(), player, player), 0);
+  ASSERT_EQ(chmod(dir.path().c_str(), c.folderMode), 0);
+
+  InChild([&] {
+    BecomePlayer();
+    LogCapture capture;
+    auto store = Store::Open(path);
+    EXPECT_EQ(store->path(), path);
+    EXPECT_TRUE(store->readOnly());
+    EXPECT_EQ(store->GetInt("LastFinished"), 43);
+    EXPECT_EQ(store->GetFloat("Challange31"), 87.5f);
+    EXPECT_EQ(store->GetInt("InJournal", -1), c.journalShows ? 7 : -1);
+    EXPECT_EQ(capture.Count(LogLevel::Error), 0);
+    ASSERT_EQ(capture.Count(LogLevel::Warning), 1);
+    EXPECT_TRUE(capture.Contains("'" + path + "' cannot be written"));
+
+    // Changes last for the session; the file refuses them all with one line.
+    capture.Clear();
+    for (int i = 0; i < 20; ++i) EXPECT_FALSE(store->SetInt("LastFinished", 44 + i));
+    EXPECT_FALSE(store->SetFloat("Sensitivity", 2.0f));
+    store->DeleteKey("Challange31");
+    {
+      Store::Batch batch(*store);
+      store->SetInt("Quality", 2);
+      EXPECT_FALSE(batch.Commit());
+    }
+    store->Checkpoint();
+    EXPECT_EQ(store->GetInt("LastFinished"), 63);
+    EXPECT_EQ(store->GetInt("Quality"), 2);
+    EXPECT_FALSE(store->HasKey("Challange31"));
+    EXPECT_EQ(capture.Count(LogLevel::Error), 1);
+    EXPECT_EQ(capture.Count(LogLevel::Warning), 0);
+    EXPECT_TRUE(capture.Contains("read-only"));
+    store.reset();
+  });
+  // The file stays as it was, where it was, with nothing left beside it.
+  EXPECT_TRUE(ReadBytes(path) == bytes) << "the store file changed";
+  EXPECT_EQ(FolderListing(dir.path()), files);
+  chmod(dir.path().c_str(), 0755);  // so that the folder can be removed without root
+}
+
+// A file the player may not even read is no proof of damage either: it is left alone.
+TEST(Store, UnreadableFileIsLeftInPlaceAndTheStoreLivesInMemory) {
+  TempDir dir;
+  MakePlayerStore(dir, false, false);
+  const std::string path = dir.File("store.db");
+  const uid_t player = Player();
+  ASSERT_EQ(chmod(path.c_str(), 0), 0);
+  ASSERT_EQ(chown(dir.path().c_str(), player, player), 0);
+  InChild([&] {
+    BecomePlayer();
+    LogCapture capture;
+    auto store = Store::Open(path);
+    EXPECT_TRUE(store->path().empty());
+    EXPECT_EQ(capture.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(store->SetInt("LoadLevel", 1));
+  });
+  EXPECT_EQ(FolderListing(dir.path()), std::vector<std::string>{"store.db"});
+  ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+  EXPECT_EQ(Store::Open(path)->GetInt("LastFinished"), 43);
 }
 
 TEST(Prefs, ForwardsToTheInstalledStore) {

@@ -1,4 +1,11 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "engine/core/Application.h"
 #include "engine/core/QualitySettings.h"
@@ -53,6 +60,64 @@ TEST(Quality, FirstRunWritesDefaultsOnceAndLaterRunsKeepThePlayersSettings) {
   EXPECT_FLOAT_EQ(keys::Sensitivity.Get(), 0.5f);
   Prefs::Install(nullptr);
   Application::ResetForTests();
+}
+
+std::uint32_t BigEndian(const std::string& bytes, size_t at) {
+  std::uint32_t v = 0;
+  for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return v;
+}
+
+// Transactions the store's WAL holds: frames of the current WAL generation that end a commit.
+int CommitsInWal(const std::string& walPath) {
+  std::ifstream in(walPath, std::ios::binary);
+  const std::string wal{std::istreambuf_iterator<char>(in), {}};
+  if (wal.size() < 32) return 0;
+  const std::uint32_t pageSize = BigEndian(wal, 8), salt1 = BigEndian(wal, 16), salt2 = BigEndian(wal, 20);
+  int commits = 0;
+  for (size_t frame = 32; frame + 24 + pageSize <= wal.size(); frame += 24 + pageSize) {
+    if (BigEndian(wal, frame + 8) != salt1 || BigEndian(wal, frame + 12) != salt2) break;
+    commits += BigEndian(wal, frame + 4) != 0;
+  }
+  return commits;
+}
+
+// "Quality" marks the first run as done, so a start killed after it reached the file but before the other
+// defaults did would never write them: they all go in one transaction, beside the progress already there.
+TEST(Quality, FirstRunWritesItsSettingsInOneTransactionAndKeepsEarlierProgress) {
+  char pattern[] = "/tmp/first_run_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string path = std::string(pattern) + "/progress.db";
+  Application::ResetForTests();
+  auto device = std::make_unique<FakeDevice>();
+  device->memoryMB = 1500;
+  device->processors = 4;  // class 1
+  Application::SetDevice(std::move(device));
+  Prefs::Install(Store::Open(path));
+  ASSERT_TRUE(keys::LastFinished.Set(43));
+  ASSERT_TRUE(Prefs::SetFloat(keys::ChallangeKey(3, 1), 87.5f));
+  const int before = CommitsInWal(path + "-wal");
+  {
+    Engine engine;
+    GameObject::Create("Q")->AddComponent<Quality>();
+    engine.Frame(1.0 / 60);
+  }
+  EXPECT_EQ(CommitsInWal(path + "-wal") - before, 1);
+  EXPECT_EQ(QualitySettings::GetQualityLevel(), 1);
+
+  Prefs::Install(Store::Open(path));
+  EXPECT_EQ(keys::Quality.Get(), 1);
+  EXPECT_EQ(keys::QualityMax.Get(), 1);
+  EXPECT_EQ(keys::Audio.Get(), 1);
+  EXPECT_EQ(keys::Vibration.Get(), 1);
+  EXPECT_FLOAT_EQ(keys::Sensitivity.Get(), 2.0f);
+  EXPECT_EQ(keys::SteerMethod.Get(), 1);
+  EXPECT_TRUE(keys::LastShow.Exists());
+  EXPECT_EQ(keys::LastFinished.Get(), 43);
+  EXPECT_FLOAT_EQ(Prefs::GetFloat(keys::ChallangeKey(3, 1)), 87.5f);
+  Prefs::Install(nullptr);
+  Application::ResetForTests();
+  std::filesystem::remove_all(pattern);
 }
 
 }  // namespace
