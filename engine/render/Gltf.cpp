@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "engine/core/Log.h"
 #include "engine/render/MeshRenderer.h"
@@ -535,29 +536,35 @@ class Reader {
   std::vector<int> parent_;  // per node: the parent it was placed under, kRoot, or kUnvisited
 };
 
-// Reads the file and its buffers through the checked callbacks; throws the reason it cannot.
-void ReadModel(const std::string& path, tinygltf::Model* model) {
+FileAccess AccessBeside(const std::string& path) {
   FileAccess access;
   std::error_code ec;
   access.root = fs::canonical(ContentRootPath(), ec);
   if (ec) throw Refusal{"the content folder " + ContentRootPath() + " cannot be found"};
   access.baseDir = fs::path(path).parent_path().string();
+  return access;
+}
+
+// The model in a file's bytes, with the buffers and images it names read through the checked callbacks;
+// throws the reason it cannot.
+void ParseModel(const std::string& path, const std::vector<unsigned char>& bytes, tinygltf::Model* model) {
+  FileAccess access = AccessBeside(path);
   access.model = model;
-  std::vector<unsigned char> bytes;
-  std::string err, warn;
-  if (!ReadWholeFile(&bytes, &err, path, &access)) throw Refusal{err};
   bool binary = path.size() > 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
   size_t jsonAt = 0, jsonLength = bytes.size();
   if (binary) {
     CheckGlbLayout(bytes);
     jsonAt = 20, jsonLength = ReadU32(bytes, 12);
   }
+  if (bytes.size() > kMaxFileBytes)
+    throw Refusal{"larger than " + std::to_string(kMaxFileBytes >> 20) + " MB"};
   if (NestsTooDeep(bytes.data() + jsonAt, jsonLength))
     throw Refusal{"JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels"};
 
   tinygltf::TinyGLTF loader;
   loader.SetFsCallbacks({&FileExists, &ExpandFilePath, &ReadWholeFile, &WriteWholeFile, &access});
   loader.SetImageLoader(&CheckImage, &access);
+  std::string err, warn;
   bool ok = binary
                 ? loader.LoadBinaryFromMemory(model, &err, &warn, bytes.data(),
                                               static_cast<unsigned>(bytes.size()), access.baseDir)
@@ -568,33 +575,56 @@ void ReadModel(const std::string& path, tinygltf::Model* model) {
   if (!access.imageError.empty()) throw Refusal{access.imageError};
   if (!ok) {
     // tinygltf ends each of its messages with a newline.
-    while (!err.empty() && (err.back() == '\n' || err.back() == ' ')) err.pop_back();
-    for (char& c : err)
-      if (c == '\n') c = ';';
-    throw Refusal{err.empty() ? "not a glTF file" : err};
+    std::string joined;
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty()) joined += (joined.empty() ? "" : "; ") + line;
+    throw Refusal{joined.empty() ? "not a glTF file" : joined};
   }
 }
 
 }  // namespace
+
+std::shared_ptr<Mesh> ReadGltfMesh(const std::string& path, const std::vector<unsigned char>& bytes,
+                                   std::string* error) {
+  auto mesh = std::make_shared<Mesh>();
+  mesh->name = path;
+  try {
+    tinygltf::Model model;
+    ParseModel(path, bytes, &model);
+    Reader(model, *mesh).Read();
+    if (mesh->triangles.empty()) throw Refusal{"holds no triangles"};
+  } catch (const Refusal& r) {
+    *error = r.what;
+    return nullptr;
+  } catch (const std::exception& e) {  // tinygltf's JSON library throws on what its checks miss
+    *error = e.what();
+    return nullptr;
+  }
+  mesh->MarkChanged();
+  return mesh;
+}
 
 std::shared_ptr<Mesh> LoadGltfMesh(const std::string& path) {
   static std::map<std::string, std::weak_ptr<Mesh>> cache;
   static std::set<std::string> refused;  // reported once each
   if (auto m = cache[path].lock()) return m;
   if (refused.count(path)) return nullptr;
-  auto mesh = std::make_shared<Mesh>();
-  mesh->name = path;
+  std::string error;
+  std::shared_ptr<Mesh> mesh;
   try {
-    tinygltf::Model model;
-    ReadModel(path, &model);
-    Reader(model, *mesh).Read();
-    if (mesh->triangles.empty()) throw Refusal{"holds no triangles"};
+    FileAccess access = AccessBeside(path);
+    std::vector<unsigned char> bytes;
+    if (!ReadWholeFile(&bytes, &error, path, &access)) throw Refusal{error};
+    mesh = ReadGltfMesh(path, bytes, &error);
   } catch (const Refusal& r) {
-    Log::Error("cannot read glTF ", path, ": ", r.what);
+    error = r.what;
+  }
+  if (!mesh) {
+    Log::Error("cannot read glTF ", path, ": ", error);
     refused.insert(path);
     return nullptr;
   }
-  mesh->MarkChanged();
   cache[path] = mesh;
   return mesh;
 }
