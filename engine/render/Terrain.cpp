@@ -43,7 +43,8 @@ void Terrain::Describe(TypeBuilder<Terrain>& t) {
 void Terrain::Awake() {
   if (!terrainData && !heightmap.path.empty()) {
     auto d = std::make_shared<TerrainData>();
-    d->heights = Texture2D::LoadGrey(ContentRootPath() + "/" + heightmap.path, &d->width, &d->depth);
+    d->heights =
+        Texture2D::LoadGrey(ContentRootPath() + "/" + heightmap.path, &d->width, &d->depth, kHeightmapLimit);
     d->sizeX = size.x, d->sizeZ = size.z;
     for (float& h : d->heights) h *= size.y;
     if (d->Valid()) terrainData = d;

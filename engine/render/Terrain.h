@@ -29,6 +29,10 @@ class Terrain : public Component {
   std::shared_ptr<TerrainData> terrainData;
   // Scene files give the height field as a grey image (black 0, white size.y metres) over size.x × size.z.
   AssetRef heightmap;
+  // The largest height map read, 2049² samples (2^11 + 1, eight times the shipped ones): the collider's
+  // set-up grows with the samples, to seconds at this size and minutes at 16000². A larger one counts
+  // as missing.
+  static constexpr Texture2D::SizeLimit kHeightmapLimit{2049, int64_t(2049) * 2049};
   Vector3 size{100, 20, 100};
 
   std::vector<AssetRef> layerTextures;  // missing entries draw white

@@ -3,9 +3,15 @@
 #include <epoxy/gl.h>
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
+// The formats content uses; the other decoders are attack surface and nothing more.
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_TGA
 #include <stb_image.h>
 
+#include <climits>
 #include <map>
+#include <set>
 
 #include "engine/core/Log.h"
 #include "engine/render/Gpu.h"
@@ -54,14 +60,51 @@ std::shared_ptr<Texture2D> Texture2D::White() {
   return white;
 }
 
+bool Texture2D::SizeAllowed(int width, int height, SizeLimit limit) {
+  return width > 0 && height > 0 && width <= limit.maxSide && height <= limit.maxSide &&
+         int64_t(width) * height <= limit.maxPixels;
+}
+
+std::string Texture2D::SizeRefusal(int width, int height, SizeLimit limit) {
+  return Log::Concat(width, " x ", height, " pixels, more than the ", limit.maxSide, " on a side and ",
+                     limit.maxPixels, " in all that are allowed");
+}
+
+bool Texture2D::ReadImageSize(const unsigned char* bytes, size_t size, int* width, int* height) {
+  int channels = 0;
+  return size <= size_t(INT_MAX) && stbi_info_from_memory(bytes, int(size), width, height, &channels);
+}
+
+namespace {
+// Reads the header alone, so an oversized image is refused before any pixel is allocated.
+bool CheckHeader(const std::string& path, Texture2D::SizeLimit limit) {
+  int w = 0, h = 0, n = 0;
+  if (!stbi_info(path.c_str(), &w, &h, &n)) {
+    Log::Error("cannot read image ", path, ": ", stbi_failure_reason());
+    return false;
+  }
+  if (!Texture2D::SizeAllowed(w, h, limit)) {
+    Log::Error("cannot read image ", path, ": ", Texture2D::SizeRefusal(w, h, limit));
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
 std::shared_ptr<Texture2D> Texture2D::Load(const std::string& path) {
   static std::map<std::string, std::weak_ptr<Texture2D>> cache;
+  static std::set<std::string> refused;  // reported once each
   if (auto t = cache[path].lock()) return t;
+  if (refused.count(path)) return nullptr;
   int w = 0, h = 0, n = 0;
   stbi_set_flip_vertically_on_load(1);
-  unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+  unsigned char* data = nullptr;
+  if (CheckHeader(path, kImageLimit)) {
+    data = stbi_load(path.c_str(), &w, &h, &n, 4);
+    if (!data) Log::Error("cannot read image ", path, ": ", stbi_failure_reason());
+  }
   if (!data) {
-    Log::Error("cannot read image ", path, ": ", stbi_failure_reason());
+    refused.insert(path);
     return nullptr;
   }
   auto t = std::make_shared<Texture2D>(w, h);
@@ -71,9 +114,11 @@ std::shared_ptr<Texture2D> Texture2D::Load(const std::string& path) {
   return t;
 }
 
-std::vector<float> Texture2D::LoadGrey(const std::string& path, int* width, int* height) {
+std::vector<float> Texture2D::LoadGrey(const std::string& path, int* width, int* height, SizeLimit limit) {
   int n = 0;
+  *width = *height = 0;
   stbi_set_flip_vertically_on_load(1);
+  if (!CheckHeader(path, limit)) return {};
   // 16 bits a sample where the file has them: height maps need more than 256 steps.
   stbi_us* data = stbi_load_16(path.c_str(), width, height, &n, 1);
   if (!data) {

@@ -26,12 +26,27 @@ class Texture2D {
 
   void Bind(int unit) const;
 
+  // The largest image a loader decodes, checked from the file's header first: a few hundred bytes of
+  // PNG can declare gigabytes of pixels.
+  struct SizeLimit {
+    int maxSide;
+    int64_t maxPixels;
+  };
+  // Textures and sprites: 8192 on a side (what GL 3.3 drivers take), 4096² in all (64 MB as RGBA8).
+  static constexpr SizeLimit kImageLimit{8192, int64_t(4096) * 4096};
+  static bool SizeAllowed(int width, int height, SizeLimit limit = kImageLimit);
+  // Why a size is refused, for the log.
+  static std::string SizeRefusal(int width, int height, SizeLimit limit = kImageLimit);
+  // An image's size from its header alone; false when it is not an image these loaders read.
+  static bool ReadImageSize(const unsigned char* bytes, size_t size, int* width, int* height);
+
   // A 1 × 1 white texture, the default of every material and image.
   static std::shared_ptr<Texture2D> White();
-  // A PNG/JPEG/TGA file, cached by path; null (logged) when unreadable.
+  // A PNG/JPEG/TGA file, cached by path; null (logged once) when unreadable or beyond the limit.
   static std::shared_ptr<Texture2D> Load(const std::string& path);
-  // One channel of an image as 0..1, rows bottom first; empty (logged) when unreadable.
-  static std::vector<float> LoadGrey(const std::string& path, int* width, int* height);
+  // One channel of an image as 0..1, rows bottom first; empty (logged) when unreadable or beyond `limit`.
+  static std::vector<float> LoadGrey(const std::string& path, int* width, int* height,
+                                     SizeLimit limit = kImageLimit);
 
  private:
   int width_, height_;
