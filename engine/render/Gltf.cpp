@@ -1,5 +1,7 @@
 #include "engine/render/Gltf.h"
 
+#include "engine/core/ContentPath.h"
+
 #include <tiny_gltf.h>
 
 #include <cmath>
@@ -53,8 +55,7 @@ struct FileAccess {
     std::error_code ec;
     fs::path canonical = fs::canonical(path, ec);
     if (ec) return false;
-    fs::path rel = canonical.lexically_relative(root);
-    if (rel.empty() || *rel.begin() == "..") {
+    if (!LiesInside(canonical, root)) {
       if (refused.empty()) refused = Shown(path);
       return false;
     }

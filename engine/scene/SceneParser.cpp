@@ -1,7 +1,5 @@
 #include "engine/scene/SceneParser.h"
 
-#include "engine/core/Layers.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -11,6 +9,9 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <tuple>
+
+#include "engine/core/ContentPath.h"
+#include "engine/core/Layers.h"
 
 namespace engine {
 namespace {
@@ -214,13 +215,7 @@ json ReadJson(const fs::path& path, const std::string& display) {
 const char* TypeName(const json& j) { return j.type_name(); }
 
 // Whether `file`, with every symbolic link of it followed, lies inside the folder `root` (canonical).
-bool Inside(const fs::path& file, const fs::path& root) {
-  std::error_code ec;
-  fs::path real = fs::weakly_canonical(file, ec);
-  if (ec || root.empty()) return false;
-  auto [r, f] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
-  return r == root.end() && f != real.end();
-}
+bool Inside(const fs::path& file, const fs::path& root) { return LiesInside(file, root); }
 
 struct Context {
   explicit Context(fs::path root) : contentRoot(std::move(root)) {
