@@ -1,5 +1,5 @@
-// Replay files (`--replay`): any bytes loaded from a file. A loaded replay has frame times a run can
-// advance by, and what the game writes of it reads back to the same text.
+// Replay files (`--replay`): any bytes loaded from a file. A loaded replay has frame times a run gets
+// past, and what the game writes of it reads back to the same text.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -34,8 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Refused(error);
     return 0;
   }
+  // A run pushes a state hash for every second of its clock: an unbounded frame time never ends it. No
+  // sane recording holds a frame of a day.
   for (const engine::ReplayFrame& f : replay.frames)
-    if (!std::isfinite(f.seconds) || f.seconds < 0) fuzz::Broken("a frame time the clock cannot advance by");
+    if (!std::isfinite(f.seconds) || f.seconds < 0 || f.seconds > 86400)
+      fuzz::Broken("a frame time the run cannot get past: " + (std::ostringstream() << f.seconds).str());
   // The first save may normalise (joined key fields, dropped zeros); from then on the text is fixed.
   std::string once = Saved(replay, saved);
   engine::Replay again;

@@ -51,9 +51,10 @@ collect_seeds() {
   done
 }
 
+# The flags of every run; fuzzing adds -max_len (a reproducer runs whole, however long).
 flags() {
   local target=$1
-  echo "-max_len=${max_len[$target]} -dict=fuzz/dict/${dict[$target]}.dict -timeout=20 -rss_limit_mb=2048" \
+  echo "-dict=fuzz/dict/${dict[$target]}.dict -timeout=10 -rss_limit_mb=2048" \
     "-artifact_prefix=build/fuzz/crashes/$target/"
 }
 
@@ -93,7 +94,7 @@ check_target() {
   collect_seeds "$target" "$work/$target.seeds"
   local start=$SECONDS
   # shellcheck disable=SC2046
-  if "$bin/fuzz_$target" $(flags "$target") -runs="$runs" -seed=1 -print_final_stats=1 \
+  if "$bin/fuzz_$target" $(flags "$target") -max_len="${max_len[$target]}" -runs="$runs" -seed=1 -print_final_stats=1 \
     "$work/$target.corpus" "$work/$target.seeds" >"$log" 2>&1; then
     echo "  $runs inputs in $((SECONDS - start)) s: $(grep -m1 -oE 'stat::number_of_executed_units: [0-9]+' "$log" |
       grep -oE '[0-9]+$') executed, clean" >>"$out"
@@ -146,7 +147,8 @@ corpus=build/fuzz/corpus/$target
 mkdir -p "$corpus" "build/fuzz/crashes/$target"
 collect_seeds "$target" "$work/seeds"
 # shellcheck disable=SC2046
-if "$bin/fuzz_$target" $(flags "$target") -max_total_time="$seconds" -print_final_stats=1 "$@" \
+if "$bin/fuzz_$target" $(flags "$target") -max_len="${max_len[$target]}" -max_total_time="$seconds" \
+  -print_final_stats=1 "$@" \
   "$corpus" "$work/seeds" 2>&1 | tee "$work/log"; then
   echo "$target: clean for $seconds s; corpus in $corpus"
 else
