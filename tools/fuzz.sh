@@ -63,9 +63,9 @@ summary() {
   grep -m1 -E '^SUMMARY: |^==[0-9]+== ERROR: libFuzzer|broken invariant' "$1" || echo "(no summary; see $1)"
 }
 
-# The newest reproducer libFuzzer wrote for the target.
+# The reproducer libFuzzer wrote, from its log.
 reproducer() {
-  ls -t "build/fuzz/crashes/$1"/{crash,leak,timeout,oom,slow-unit}-* 2>/dev/null | head -1
+  grep -m1 -oE 'Test unit written to .*' "$1" | sed 's/^Test unit written to //' || echo "(none written)"
 }
 
 tools/build.sh fuzz
@@ -94,14 +94,14 @@ check_target() {
   collect_seeds "$target" "$work/$target.seeds"
   local start=$SECONDS
   # shellcheck disable=SC2046
-  if "$bin/fuzz_$target" $(flags "$target") -max_len="${max_len[$target]}" -runs="$runs" -seed=1 -print_final_stats=1 \
-    "$work/$target.corpus" "$work/$target.seeds" >"$log" 2>&1; then
+  if "$bin/fuzz_$target" $(flags "$target") -max_len="${max_len[$target]}" -runs="$runs" -seed=1 \
+    -print_final_stats=1 "$work/$target.corpus" "$work/$target.seeds" >"$log" 2>&1; then
     echo "  $runs inputs in $((SECONDS - start)) s: $(grep -m1 -oE 'stat::number_of_executed_units: [0-9]+' "$log" |
       grep -oE '[0-9]+$') executed, clean" >>"$out"
   else
     crashed=$((crashed + 1))
     echo "  fuzzing: $(summary "$log")" >>"$out"
-    echo "  reproducer: $(reproducer "$target") (run: $bin/fuzz_$target FILE; full log kept as" \
+    echo "  reproducer: $(reproducer "$log") (run: $bin/fuzz_$target FILE; the log is kept as" \
       "build/fuzz/crashes/$target/last.log)" >>"$out"
     cp "$log" "build/fuzz/crashes/$target/last.log"
   fi
@@ -114,10 +114,10 @@ check_target() {
 
 if [[ "${1:-}" == "--check" ]]; then
   runs=${2:-2000}
-  jobs=$(nproc)
+  parallel=$(nproc)
   for target in "${targets[@]}"; do
     mkdir -p "$work/$target.corpus"
-    while (($(jobs -rp | wc -l) >= jobs)); do wait -n; done
+    while (($(jobs -rp | wc -l) >= parallel)); do wait -n; done
     check_target "$target" "$runs" &
   done
   wait
@@ -153,6 +153,6 @@ if "$bin/fuzz_$target" $(flags "$target") -max_len="${max_len[$target]}" -max_to
   echo "$target: clean for $seconds s; corpus in $corpus"
 else
   echo "$target: $(summary "$work/log")"
-  echo "reproducer: $(reproducer "$target") (run: $bin/fuzz_$target FILE)"
+  echo "reproducer: $(reproducer "$work/log") (run: $bin/fuzz_$target FILE)"
   exit 1
 fi
