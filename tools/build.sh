@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
-# Configures (once) and builds one flavour incrementally: tools/build.sh release|asan
+# Configures (once) and builds one flavour incrementally: tools/build.sh release|asan|fuzz
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 flavour=${1:-release}
+targets=()
 dir="$root/build/$flavour"
 case "$flavour" in
   release) args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
   # -O0 under the sanitizers: the routine tests must hold where the compiler does no tail calls.
   asan) args=(-DCMAKE_BUILD_TYPE=Debug -DGAME_SANITIZE=ON -DGAME_BENCHMARKS=OFF) ;;
+  # The libFuzzer harnesses of fuzz/ and what they link, by clang under ASan and UBSan; -O1 for speed,
+  # Debug for the asserts.
+  fuzz)
+    args=(-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1"
+      -DGAME_SANITIZE=ON -DGAME_FUZZ=ON -DGAME_BENCHMARKS=OFF)
+    targets=(fuzzers)
+    ;;
   *) echo "unknown build flavour: $flavour" >&2; exit 2 ;;
 esac
 if [[ ! -f "$dir/build.ninja" ]]; then
   cmake -S "$root" -B "$dir" -G Ninja "${args[@]}" >/dev/null
 fi
-ninja -C "$dir" --quiet
+ninja -C "$dir" --quiet "${targets[@]}"

@@ -183,7 +183,11 @@ bool Replay::Load(const std::string& path, Replay* replay, std::string* error) {
     } else if (key == "setting") {
       size_t s = rest.find(' ');
       if (s == std::string::npos || s == 0) return fail("a setting needs a name and a value");
-      r.settings.emplace_back(rest.substr(0, s), rest.substr(s + 1));
+      std::string name = rest.substr(0, s);
+      // A name is one word the game wrote; control bytes in it would not survive a save.
+      for (unsigned char c : name)
+        if (c < 0x21 || c == 0x7f) return fail("a setting name is one word of printable characters");
+      r.settings.emplace_back(std::move(name), rest.substr(s + 1));
     } else if (key == "store") {
       std::pair<std::string, StoreValue> entry;
       if (!ParseStoreLine(rest, &entry)) return fail("a store line takes KEY int|float VALUE");

@@ -187,6 +187,7 @@ TEST(Replay, CraftedFilesAreRefusedWithTheirLine) {
       {"store_int_range.replay", ":5: a store line takes KEY int|float VALUE"},
       {"store_bad_escape.replay", ":5: a store line takes KEY int|float VALUE"},
       {"scene_twice.replay", ":5: a second \"scene\" line"},
+      {"setting_name_cr.replay", ":3: a setting name is one word of printable characters"},
   };
   for (auto& [name, message] : cases) {
     std::string path = (dir / name).string();

@@ -1,0 +1,34 @@
+// glTF meshes: any bytes as a .glb (when they start with its magic) or a .gltf, read into CPU-side mesh
+// data, which needs no GL context. A mesh the loader returns must be drawable: one normal, texture
+// coordinate and colour per vertex, whole triangles, and every index naming a vertex.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "engine/render/Gltf.h"
+#include "fuzz/FuzzFiles.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool quiet = (fuzz::Quiet(), true);
+  (void)quiet;
+  bool binary = size >= 4 && std::memcmp(data, "glTF", 4) == 0;
+  // A fixed name per kind: buffers given by relative uri resolve beside it, and the loader's cache, keyed
+  // by path, forgets a mesh once nobody holds it.
+  fuzz::fs::path file = fuzz::WorkFolder() / (binary ? "mesh.glb" : "mesh.gltf");
+  fuzz::WriteFile(file, data, size);
+  std::shared_ptr<engine::Mesh> mesh = engine::LoadGltfMesh(file.string());
+  if (!mesh) return 0;
+  size_t n = mesh->vertices.size();
+  if (mesh->normals.size() != n || mesh->uv.size() != n ||
+      (!mesh->colors.empty() && mesh->colors.size() != n))
+    fuzz::Broken("vertex attributes of different lengths");
+  if (mesh->triangles.size() % 3 != 0) fuzz::Broken("a partial triangle");
+  for (uint32_t index : mesh->triangles)
+    if (index >= n)
+      fuzz::Broken("index " + std::to_string(index) + " past " + std::to_string(n) + " vertices");
+  fuzz::Accepted(std::to_string(n) + " vertices, " + std::to_string(mesh->triangles.size() / 3) +
+                 " triangles");
+  return 0;
+}
