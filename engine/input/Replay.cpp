@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/FileBytes.h"
+
 namespace engine {
 namespace {
 
@@ -91,20 +93,10 @@ bool ParseStoreLine(std::string_view rest, std::pair<std::string, StoreValue>* e
 
 // The whole file; a directory or an unreadable file is refused by name.
 bool ReadFile(const std::string& path, std::string* text, std::string* error) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    if (error) *error = "cannot read " + path + ": it is a directory";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = "cannot read " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  std::ostringstream out;
-  out << in.rdbuf();
-  *text = out.str();
-  return true;
+  std::string reason;
+  if (ReadFileBytes(path, text, &reason)) return true;
+  if (error) *error = "cannot read " + path + ": " + reason;
+  return false;
 }
 
 }  // namespace

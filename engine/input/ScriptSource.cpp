@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/FileBytes.h"
 #include "engine/input/Input.h"
 
 namespace engine {
@@ -279,20 +280,12 @@ std::unique_ptr<ScriptSource> ScriptSource::Parse(const std::string& text, const
 }
 
 std::unique_ptr<ScriptSource> ScriptSource::Load(const std::string& path, std::string* error) {
-  // A directory opens like a file and reads as empty: a script of no events.
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    if (error) *error = "cannot read " + path + ": it is a directory";
+  std::string text, reason;
+  if (!ReadFileBytes(path, &text, &reason)) {
+    if (error) *error = "cannot read " + path + ": " + reason;
     return nullptr;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = "cannot read " + path + ": " + std::strerror(errno);
-    return nullptr;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return Parse(text.str(), path, error);
+  return Parse(text, path, error);
 }
 
 InputRecord ScriptSource::Next(double clockSeconds) {

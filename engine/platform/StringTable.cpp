@@ -10,6 +10,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "engine/core/FileBytes.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -35,20 +36,10 @@ Resource& TheResource() {
 }
 
 bool ReadBytes(const std::string& path, std::string* bytes, std::string* error) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    *error = path + ": cannot be read (it is a directory)";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = path + ": cannot be read (" + std::strerror(errno) + ")";
-    return false;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  *bytes = text.str();
-  return true;
+  std::string reason;
+  if (ReadFileBytes(path, bytes, &reason)) return true;
+  *error = path + ": cannot be read (" + reason + ")";
+  return false;
 }
 
 Tables Parse(const std::string& path) {
