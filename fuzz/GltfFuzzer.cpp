@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/render/Gltf.h"
 #include "fuzz/FuzzFiles.h"
@@ -14,11 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool quiet = (fuzz::Quiet(), true);
   (void)quiet;
   bool binary = size >= 4 && std::memcmp(data, "glTF", 4) == 0;
-  // A fixed name per kind: buffers given by relative uri resolve beside it, and the loader's cache, keyed
-  // by path, forgets a mesh once nobody holds it.
+  // Read uncached: the loader remembers a refused path and would skip every later input under the same
+  // name. Buffers given by relative uri resolve beside the named file, in the work folder.
   fuzz::fs::path file = fuzz::WorkFolder() / (binary ? "mesh.glb" : "mesh.gltf");
-  fuzz::WriteFile(file, data, size);
-  std::shared_ptr<engine::Mesh> mesh = engine::LoadGltfMesh(file.string());
+  std::string error;
+  std::shared_ptr<engine::Mesh> mesh =
+      engine::ReadGltfMesh(file.string(), std::vector<unsigned char>(data, data + size), &error);
   if (!mesh) return 0;
   size_t n = mesh->vertices.size();
   if (mesh->normals.size() != n || mesh->uv.size() != n ||

@@ -23,20 +23,20 @@ void Nums(std::string& out, std::initializer_list<float> vs) {
   }
 }
 
-// Axis names may hold spaces ("Mouse X"); the line is split on spaces.
+// Axis names may hold spaces ("Mouse X"); the line is split on spaces, the fields on ':' and ',', and
+// a replay file on line ends, so those, '%' and every other control byte are written as %XX.
 std::string Escape(const std::string& s) {
+  static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (char c : s) {
-    if (c == ' ')
-      out += "%20";
-    else if (c == '%')
-      out += "%25";
-    else if (c == ':')
-      out += "%3A";
-    else if (c == ',')
-      out += "%2C";
-    else
+    auto u = static_cast<unsigned char>(c);
+    if (u <= ' ' || u == 0x7f || c == '%' || c == ':' || c == ',') {
+      out += '%';
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    } else {
       out += c;
+    }
   }
   return out;
 }

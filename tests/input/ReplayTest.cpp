@@ -124,7 +124,7 @@ TEST(Replay, AReplayedDriveReproducesEverySecondsStateAndAChangeNamesItsSecond) 
 TEST(Replay, RecordsSurviveTheirTextForm) {
   InputRecord r;
   r.keys = {KeyCode::Space, KeyCode::W, KeyCode::Mouse0, JoystickButton(3)};
-  r.axes = {{"Horizontal", -0.3f}, {"Mouse X", 1e-7f}, {"odd:name,%", 2}};
+  r.axes = {{std::string("\0\n", 2), 3}, {"Horizontal", -0.3f}, {"Mouse X", 1e-7f}, {"odd:name,%\r\x7f", 2}};
   r.mousePosition = {0.1f, 1080};
   r.mouseScroll = {0, -1};
   r.touches = {{0, {1, 2}, {0, 0}, TouchPhase::Stationary}, {4, {3.3f, 4}, {-0.5f, 1}, TouchPhase::Canceled}};
@@ -137,6 +137,7 @@ TEST(Replay, RecordsSurviveTheirTextForm) {
   ASSERT_TRUE(ParseRecord(FormatRecord(r), &back, &error)) << error;
   EXPECT_EQ(back, r);
   EXPECT_EQ(FormatRecord(back), FormatRecord(r));
+  EXPECT_EQ(FormatRecord(r).find_first_of(std::string("\0\n\r", 3)), std::string::npos);  // one line
   ASSERT_TRUE(ParseRecord(FormatRecord(InputRecord()), &back, &error));
   EXPECT_EQ(back, InputRecord());
 }
