@@ -233,6 +233,7 @@ void GameRun::OpenInput() {
   if (!opt_.replayPath.empty()) source_ = std::make_unique<ReplaySource>(replay_.frames);
   if (!source_ && !opt_.headless) OpenLiveInput();
   input_ = std::make_unique<InputSystem>(*engine_, std::move(source_));
+  if (!opt_.replayPath.empty()) input_->CollectHashes(true);
   pointers_ = std::make_unique<PointerInput>(*engine_);
 }
 

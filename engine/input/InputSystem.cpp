@@ -24,7 +24,7 @@ void InputSystem::Frame(double seconds) {
   frameSeconds_ = seconds;
   engine_.Frame(seconds);
   frameSeconds_ = -1;
-  while (Time::realtimeSinceStartup() + 1e-9 >= static_cast<double>(hashes_.size() + 1))
+  while (hashing_ && Time::realtimeSinceStartup() + 1e-9 >= static_cast<double>(hashes_.size() + 1))
     hashes_.push_back(StateHash(engine_));
 }
 

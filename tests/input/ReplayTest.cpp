@@ -76,6 +76,7 @@ std::vector<uint64_t> Play(const Replay& replay) {
   Random::InitState(replay.seed);
   Engine engine;
   InputSystem input(engine, std::make_unique<ReplaySource>(replay.frames));
+  input.CollectHashes(true);
   BuildYard();
   for (const ReplayFrame& f : replay.frames) input.Frame(f.seconds);
   return input.secondHashes();
@@ -119,6 +120,18 @@ TEST(Replay, AReplayedDriveReproducesEverySecondsStateAndAChangeNamesItsSecond) 
   changed = loaded;
   changed.seed = 43;
   EXPECT_EQ(FirstDifferentSecond(loaded.hashes, Play(changed)), 1);
+}
+
+// The hash walks the whole tree each second; a run that neither records nor replays never pays for it.
+TEST(Replay, OnlyARecordingOrAReplayCollectsHashes) {
+  Engine engine;
+  InputSystem input(engine);
+  BuildYard();
+  for (int i = 0; i < 130; ++i) input.Frame(1.0 / 60);
+  EXPECT_TRUE(input.secondHashes().empty());
+  input.CollectHashes(true);
+  for (int i = 0; i < 60; ++i) input.Frame(1.0 / 60);
+  EXPECT_EQ(input.secondHashes().size(), 3u);
 }
 
 TEST(Replay, RecordsSurviveTheirTextForm) {
