@@ -41,8 +41,9 @@ GameObject* Engine::CreateObject(const std::string& name) {
   GameObject* o = owned.get();
   o->name = name;
   o->sceneId_ = creationScene_;
+  o->objectSlot_ = objects_.size();
   objects_.push_back(std::move(owned));
-  roots_.push_back(o);
+  RootChanged(o, true);
   return o;
 }
 
@@ -50,7 +51,7 @@ GameObject* Engine::Find(const std::string& name) const {
   if (name.find('/') != std::string::npos) {
     // A path from a root: "Root/Child/Grandchild".
     std::string first = name.substr(0, name.find('/'));
-    for (GameObject* r : roots_)
+    for (GameObject* r : roots())
       if (r->name == first && r->activeSelf())
         if (Transform* t = r->transform()->Find(name.substr(first.size() + 1)))
           if (t->gameObject()->activeInHierarchy()) return t->gameObject();
@@ -76,10 +77,24 @@ std::vector<GameObject*> Engine::FindAllWithTag(const std::string& tag) const {
 
 void Engine::RootChanged(GameObject* o, bool isRoot) {
   if (isRoot) {
+    if (o->rootSlot_ >= 0) return;
+    o->rootSlot_ = static_cast<int>(roots_.size());
     roots_.push_back(o);
-  } else {
-    roots_.erase(std::remove(roots_.begin(), roots_.end(), o), roots_.end());
+  } else if (o->rootSlot_ >= 0) {
+    roots_[static_cast<size_t>(o->rootSlot_)] = nullptr;
+    o->rootSlot_ = -1;
+    rootHoles_ = true;
   }
+}
+
+void Engine::CloseRootHoles() const {
+  std::erase(roots_, nullptr);
+  rootHoles_ = false;
+  RenumberRoots();
+}
+
+void Engine::RenumberRoots() const {
+  for (size_t i = 0; i < roots_.size(); ++i) roots_[i]->rootSlot_ = static_cast<int>(i);
 }
 
 // ---- lifecycle -----------------------------------------------------------------------------
@@ -264,8 +279,10 @@ void Engine::ProcessDestroyQueue() {
   }
   if (objectsRemoved_) {
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o; });
+    for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->objectSlot_ = i;
     objectsRemoved_ = false;
   }
+  CompactRoots();
 }
 
 void Engine::DestroyComponentNow(Component* c) {
@@ -275,12 +292,18 @@ void Engine::DestroyComponentNow(Component* c) {
   StopRoutinesOf(c);
   if (c->awoken_ && (c->type_->callbacks & kOnDestroy)) c->OnDestroy();
   UnregisterLists(c);
-  std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
+  UnqueueStart(c);
   ReclaimRoutines();  // the routines' locals go before the component they may point into
   auto& comps = owner->components_;
   auto it = std::find_if(comps.begin(), comps.end(), [c](auto& p) { return p.get() == c; });
   if (it != comps.end()) comps.erase(it);
   ComponentsChanged();
+}
+
+// Only a component still waiting for its Start sits in the queue; the others need no scan.
+void Engine::UnqueueStart(Component* c) {
+  if (c->startQueued_)
+    std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
 }
 
 void Engine::DestroyObjectNow(GameObject* o) {
@@ -301,7 +324,7 @@ void Engine::DestroyObjectNow(GameObject* o) {
   for (auto& ref : comps)
     if (Component* c = ref.get()) {
       UnregisterLists(c);
-      std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
+      UnqueueStart(c);
     }
   ReclaimRoutines();
   // Children created by OnDestroy go with it.
@@ -313,13 +336,12 @@ void Engine::DestroyObjectNow(GameObject* o) {
   o->components_.clear();
   ComponentsChanged();
   // Free it now so handles read as empty at once; the empty slot is compacted after the queue.
-  auto it = std::find_if(objects_.begin(), objects_.end(), [o](auto& p) { return p.get() == o; });
-  if (it != objects_.end()) it->reset();
+  objects_[o->objectSlot_].reset();
   objectsRemoved_ = true;
 }
 
 void Engine::DestroySceneObjects(int keepScene) {
-  for (GameObject* r : std::vector<GameObject*>(roots_))
+  for (GameObject* r : std::vector<GameObject*>(roots()))
     if (!r->survives_ && r->sceneId_ != keepScene) Destroy(r, 0);
   delayedDestroys_.erase(std::remove_if(delayedDestroys_.begin(), delayedDestroys_.end(),
                                         [](const DelayedDestroy& d) { return !d.object; }),

@@ -70,7 +70,10 @@ class Engine {
   const std::string& activeSceneName() const { return sceneName_; }
   int activeSceneIndex() const { return sceneIndex_; }
 
-  const std::vector<GameObject*>& roots() const { return roots_; }
+  const std::vector<GameObject*>& roots() const {
+    CompactRoots();
+    return roots_;
+  }
   size_t objectCount() const { return objects_.size(); }
   size_t routineCount() const { return routineOrder_.size(); }
   GameObject* CreateObject(const std::string& name);
@@ -98,6 +101,12 @@ class Engine {
   friend class Component;
   friend class Transform;
   void RootChanged(GameObject* o, bool isRoot);
+  // A root leaving the list leaves a hole, closed in order before anyone reads the list.
+  void CompactRoots() const {
+    if (rootHoles_) CloseRootHoles();
+  }
+  void CloseRootHoles() const;
+  void RenumberRoots() const;
   enum List { kUpdateList, kFixedList, kLateList, kGuiList, kListCount };
   struct CallList {
     std::vector<Component*> items;
@@ -127,11 +136,13 @@ class Engine {
   void StopRoutinesOf(Component* c);
   void DestroyComponentNow(Component* c);
   void DestroyObjectNow(GameObject* o);
+  void UnqueueStart(Component* c);
   void ForEachApplicationListener(const std::function<void(Component*)>& fn);
 
   static Engine* current_;
   std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
-  std::vector<GameObject*> roots_;
+  mutable std::vector<GameObject*> roots_;
+  mutable bool rootHoles_ = false;
   CallList lists_[kListCount];
   std::vector<Component*> startQueue_;
   std::vector<Ref<Object>> destroyQueue_;

@@ -120,17 +120,20 @@ bool GameObject::survivesSceneLoad() const {
 }
 
 int GameObject::RootIndex() const {
-  auto& roots = Engine::current().roots_;
-  return static_cast<int>(std::find(roots.begin(), roots.end(), this) - roots.begin());
+  const Engine& engine = Engine::current();
+  engine.CompactRoots();
+  return rootSlot_ >= 0 ? rootSlot_ : static_cast<int>(engine.roots_.size());
 }
 
 void GameObject::SetRootIndex(int index) {
-  auto& roots = Engine::current().roots_;
-  auto it = std::find(roots.begin(), roots.end(), this);
-  if (it == roots.end()) return;
-  roots.erase(it);
+  Engine& engine = Engine::current();
+  engine.CompactRoots();
+  if (rootSlot_ < 0) return;
+  auto& roots = engine.roots_;
+  roots.erase(roots.begin() + rootSlot_);
   index = std::clamp(index, 0, static_cast<int>(roots.size()));
   roots.insert(roots.begin() + index, this);
+  engine.RenumberRoots();
 }
 
 void Destroy(Object* object, float delay) {

@@ -109,6 +109,9 @@ class GameObject : public Object {
   bool activeSelf_ = true;
   bool survives_ = false;
   int sceneId_ = 0;
+  // Where the engine holds it, so destroying it finds its entries without a search.
+  size_t objectSlot_ = 0;
+  int rootSlot_ = -1;  // -1 while it has a parent
 };
 
 template <typename T>

@@ -202,6 +202,49 @@ TEST_F(Objects, DestroyTakesEffectAtEndOfFrameAndEmptiesHandles) {
             "p.Update c.Update p.LateUpdate c.LateUpdate c.OnDisable c.OnDestroy p.OnDisable p.OnDestroy");
 }
 
+// Lists the roots it sees while being destroyed, and leaves a new root behind.
+class RootWatcher : public Component {
+ public:
+  static inline std::vector<std::string> seen;
+  void OnDestroy() override {
+    std::string names;
+    for (GameObject* r : Engine::current().roots()) names += r->name;
+    seen.push_back(names);
+    GameObject::Create("n" + gameObject()->name);
+  }
+};
+
+std::string RootNames(const Engine& engine) {
+  std::string names;
+  for (GameObject* r : engine.roots()) names += r->name + ",";
+  return names;
+}
+
+TEST_F(Objects, DestroyedRootsLeaveTheOthersInOrderAndOnDestroySeesOnlyTheLiving) {
+  RootWatcher::seen.clear();
+  std::vector<GameObject*> roots;
+  for (const char* name : {"a", "b", "c", "d", "e"}) roots.push_back(GameObject::Create(name));
+  roots[1]->AddComponent<RootWatcher>();
+  roots[3]->AddComponent<RootWatcher>();
+  GameObject* kid = GameObject::Create("k");
+  kid->transform()->SetParent(roots[2]->transform());
+  Destroy(roots[1]);
+  Destroy(roots[3]);
+  Destroy(roots[0]);
+  engine.Frame(0.0);
+  EXPECT_EQ(RootWatcher::seen, (std::vector<std::string>{"abcde", "acdenb"}));
+  EXPECT_EQ(RootNames(engine), "c,e,nb,nd,");
+  // Sibling indices of roots follow the closed-up list.
+  EXPECT_EQ(roots[4]->transform()->GetSiblingIndex(), 1);
+  kid->transform()->SetParent(nullptr);
+  kid->transform()->SetSiblingIndex(0);
+  EXPECT_EQ(RootNames(engine), "k,c,e,nb,nd,");
+  EXPECT_EQ(roots[4]->transform()->GetSiblingIndex(), 2);
+  engine.DestroySceneObjects();
+  EXPECT_EQ(RootNames(engine), "");
+  EXPECT_EQ(engine.objectCount(), 0u);
+}
+
 TEST_F(Objects, DestroyComponentOnlyAndDelayedDestroy) {
   GameObject* o = GameObject::Create("O");
   Recorder* r = AddRecorder(o, "r");
