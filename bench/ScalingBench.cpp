@@ -46,14 +46,38 @@ void BM_SceneTeardown(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneTeardown)->Arg(3000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
-// One frame with range(0) routines waiting a frame each.
+// One frame with range(0) routines waiting a frame each, all on one component or each on its own
+// object (range(1)).
 void BM_RoutinesPerFrame(benchmark::State& state) {
   Engine engine;
-  Ticker* t = GameObject::Create("ticker")->AddComponent<Ticker>();
-  for (int64_t i = 0; i < state.range(0); ++i) t->StartCoroutine(t->Tick());
+  Ticker* shared = GameObject::Create("ticker")->AddComponent<Ticker>();
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    Ticker* t = state.range(1) ? GameObject::Create("ticker")->AddComponent<Ticker>() : shared;
+    t->StartCoroutine(t->Tick());
+  }
   engine.Frame(1.0 / 60);
   for (auto _ : state) engine.Frame(1.0 / 60);
 }
-BENCHMARK(BM_RoutinesPerFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RoutinesPerFrame)
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
+    ->ArgNames({"routines", "ownObject"})
+    ->Unit(benchmark::kMicrosecond);
+
+// Stopping every routine of a component at once, as destroying it does.
+void BM_StopAllRoutinesOfAComponent(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto engine = std::make_unique<Engine>();
+    Ticker* t = GameObject::Create("ticker")->AddComponent<Ticker>();
+    for (int64_t i = 0; i < state.range(0); ++i) t->StartCoroutine(t->Tick());
+    state.ResumeTiming();
+    t->StopAllCoroutines();
+    engine->Frame(1.0 / 60);
+    state.PauseTiming();
+    engine.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_StopAllRoutinesOfAComponent)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -20,7 +20,7 @@ Engine::~Engine() {
   for (auto& o : objects_)
     if (o) o->survives_ = false;
   DestroySceneObjects();
-  for (auto& [id, slot] : routines_) slot.stopped = true;
+  for (RoutineSlot& slot : routines_) slot.stopped = true;
   ReclaimRoutines();
   current_ = nullptr;
 }
@@ -359,34 +359,47 @@ RoutineHandle Engine::StartRoutine(Component* owner, Routine routine) {
     return {};
   }
   uint64_t id = nextRoutineId_++;
-  RoutineSlot& slot = routines_[id];
+  RoutineSlot& slot = routines_.emplace_back();
   slot.id = id;
   slot.root = routine.Release();
   slot.owner = owner;
   slot.startFrame = Time::frameCount_;
-  routineOrder_.push_back(id);
   owner->routines_.push_back(id);
   // Runs at once until its first wait.
-  ResumeChain(slot, slot.root);
+  ResumeChain(routines_.size() - 1, slot.root);
   return {id};
 }
 
+size_t Engine::RoutineIndex(uint64_t id) const {
+  auto it = std::lower_bound(routines_.begin(), routines_.end(), id,
+                             [](const RoutineSlot& s, uint64_t v) { return s.id < v; });
+  return it != routines_.end() && it->id == id ? static_cast<size_t>(it - routines_.begin())
+                                               : routines_.size();
+}
+
+// A resumed routine may start others (the list grows) or cause a reclaim (slots move).
+size_t Engine::RoutineIndexAfterResume(size_t index, uint64_t id) const {
+  return index < routines_.size() && routines_[index].id == id ? index : RoutineIndex(id);
+}
+
 void Engine::StopRoutine(uint64_t id) {
-  auto it = routines_.find(id);
-  if (it == routines_.end() || it->second.stopped) return;
-  it->second.stopped = true;
+  size_t i = RoutineIndex(id);
+  if (i == routines_.size() || routines_[i].stopped) return;
+  routines_[i].stopped = true;
   routinesToReclaim_ = true;
-  if (Component* c = it->second.owner) std::erase(c->routines_, id);
+  if (Component* c = routines_[i].owner) std::erase(c->routines_, id);
 }
 
 bool Engine::RoutineRunning(RoutineHandle h) const {
-  auto it = routines_.find(h.id);
-  return it != routines_.end() && !it->second.stopped;
+  size_t i = RoutineIndex(h.id);
+  return i != routines_.size() && !routines_[i].stopped;
 }
 
 void Engine::StopRoutinesOf(Component* c) {
-  for (uint64_t id : std::vector<uint64_t>(c->routines_)) StopRoutine(id);
-  c->routines_.clear();
+  // Taken out first, so each stop does not search the list it is emptying.
+  std::vector<uint64_t> ids;
+  ids.swap(c->routines_);
+  for (uint64_t id : ids) StopRoutine(id);
 }
 
 namespace {
@@ -405,17 +418,22 @@ bool WaitSatisfied(const RoutineWait& w) {
 }
 }  // namespace
 
-void Engine::ResumeChain(RoutineSlot& slot, Routine::Handle h) {
+void Engine::ResumeChain(size_t index, Routine::Handle h) {
+  const uint64_t id = routines_[index].id;
   h.resume();
   // A finished child hands control back to its parent here, not from inside the child, so the
   // stack stays flat however long the chain of awaits.
-  while (!slot.stopped && h.done()) {
+  for (;;) {
+    index = RoutineIndexAfterResume(index, id);
+    if (index == routines_.size()) return;
+    RoutineSlot& slot = routines_[index];
+    if (slot.stopped || !h.done()) return;
     Routine::Handle parent = h.promise().parent;
     if (!parent) {
       slot.stopped = true;
       routinesToReclaim_ = true;
       if (slot.owner) std::erase(slot.owner->routines_, slot.id);
-      break;
+      return;
     }
     parent.promise().child = {};
     h = parent;
@@ -424,15 +442,24 @@ void Engine::ResumeChain(RoutineSlot& slot, Routine::Handle h) {
 }
 
 void Engine::RunRoutines() {
-  for (size_t i = 0, n = routineOrder_.size(); i < n; ++i) {
-    auto it = routines_.find(routineOrder_[i]);
-    if (it == routines_.end()) continue;
-    RoutineSlot& slot = it->second;
-    if (slot.stopped || slot.startFrame == Time::frameCount_) continue;
-    Routine::Handle leaf = slot.root;
-    while (leaf.promise().child) leaf = leaf.promise().child;
-    if (!WaitSatisfied(leaf.promise().wait)) continue;
-    ResumeChain(slot, leaf);
+  if (!routines_.empty()) {
+    const uint64_t lastId = routines_.back().id;  // routines started during the pass wait
+    for (size_t i = 0; i < routines_.size() && routines_[i].id <= lastId; ++i) {
+      RoutineSlot& slot = routines_[i];
+      if (slot.stopped || slot.startFrame == Time::frameCount_) continue;
+      Routine::Handle leaf = slot.root;
+      while (leaf.promise().child) leaf = leaf.promise().child;
+      if (!WaitSatisfied(leaf.promise().wait)) continue;
+      const uint64_t id = slot.id;
+      const uint64_t reclaims = routineReclaims_;
+      ResumeChain(i, leaf);
+      // Slots moved: carry on from the first one after this routine.
+      if (routineReclaims_ != reclaims)
+        i = static_cast<size_t>(std::upper_bound(routines_.begin(), routines_.end(), id,
+                                                 [](uint64_t v, const RoutineSlot& s) { return v < s.id; }) -
+                                routines_.begin()) -
+            1;
+    }
   }
   ReclaimRoutines();
 }
@@ -441,13 +468,12 @@ void Engine::ReclaimRoutines() {
   if (!routinesToReclaim_) return;
   routinesToReclaim_ = false;
   std::vector<Routine::Handle> dead;
-  std::erase_if(routineOrder_, [&](uint64_t id) {
-    auto it = routines_.find(id);
-    if (!it->second.stopped) return false;
-    dead.push_back(it->second.root);
-    routines_.erase(it);
+  std::erase_if(routines_, [&](const RoutineSlot& s) {
+    if (!s.stopped) return false;
+    dead.push_back(s.root);
     return true;
   });
+  ++routineReclaims_;
   // Destroying a frame runs its locals' destructors, which may stop or start routines.
   for (Routine::Handle h : dead) h.destroy();
 }

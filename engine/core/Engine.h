@@ -75,7 +75,7 @@ class Engine {
     return roots_;
   }
   size_t objectCount() const { return objects_.size(); }
-  size_t routineCount() const { return routineOrder_.size(); }
+  size_t routineCount() const { return routines_.size(); }
   GameObject* CreateObject(const std::string& name);
   GameObject* Find(const std::string& name) const;
   GameObject* FindWithTag(const std::string& tag) const;
@@ -131,7 +131,9 @@ class Engine {
   void Compact(List list);
   void FlushStarts();
   void RunRoutines();
-  void ResumeChain(RoutineSlot& slot, Routine::Handle h);
+  void ResumeChain(size_t index, Routine::Handle h);
+  size_t RoutineIndex(uint64_t id) const;
+  size_t RoutineIndexAfterResume(size_t index, uint64_t id) const;
   void ReclaimRoutines();
   void StopRoutinesOf(Component* c);
   void DestroyComponentNow(Component* c);
@@ -151,8 +153,9 @@ class Engine {
     Ref<Object> object;
   };
   std::vector<DelayedDestroy> delayedDestroys_;
-  std::unordered_map<uint64_t, RoutineSlot> routines_;
-  std::vector<uint64_t> routineOrder_;
+  // In start order, which is id order: resumes walk it in place, look-ups by id bisect it.
+  std::vector<RoutineSlot> routines_;
+  uint64_t routineReclaims_ = 0;  // counts the compactions that move slots
   uint64_t nextRoutineId_ = 1;
   bool routinesToReclaim_ = false;
   double fixedAccumulator_ = 0;
