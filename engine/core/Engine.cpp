@@ -293,7 +293,7 @@ void Engine::DestroyComponentNow(Component* c) {
   if (c->awoken_ && (c->type_->callbacks & kOnDestroy)) c->OnDestroy();
   UnregisterLists(c);
   UnqueueStart(c);
-  ReclaimRoutines();  // the routines' locals go before the component they may point into
+  DestroyStoppedFrames();  // the routines' locals go before the component they may point into
   auto& comps = owner->components_;
   auto it = std::find_if(comps.begin(), comps.end(), [c](auto& p) { return p.get() == c; });
   if (it != comps.end()) comps.erase(it);
@@ -326,7 +326,7 @@ void Engine::DestroyObjectNow(GameObject* o) {
       UnregisterLists(c);
       UnqueueStart(c);
     }
-  ReclaimRoutines();
+  DestroyStoppedFrames();
   // Children created by OnDestroy go with it.
   for (Transform* t : std::vector<Transform*>(o->transform_.children())) DestroyObjectNow(t->gameObject());
   if (o->transform_.parent_)
@@ -387,6 +387,7 @@ void Engine::StopRoutine(uint64_t id) {
   if (i == routines_.size() || routines_[i].stopped) return;
   routines_[i].stopped = true;
   routinesToReclaim_ = true;
+  stoppedRoutines_.push_back(id);
   if (Component* c = routines_[i].owner) std::erase(c->routines_, id);
 }
 
@@ -432,6 +433,7 @@ void Engine::ResumeChain(size_t index, Routine::Handle h) {
     if (!parent) {
       slot.stopped = true;
       routinesToReclaim_ = true;
+      stoppedRoutines_.push_back(id);
       if (slot.owner) std::erase(slot.owner->routines_, slot.id);
       return;
     }
@@ -465,15 +467,37 @@ void Engine::RunRoutines() {
 }
 
 void Engine::ReclaimRoutines() {
-  if (!routinesToReclaim_) return;
+  if (!routinesToReclaim_ && routineTombstones_ == 0) return;
   routinesToReclaim_ = false;
+  stoppedRoutines_.clear();
+  routineTombstones_ = 0;
   std::vector<Routine::Handle> dead;
   std::erase_if(routines_, [&](const RoutineSlot& s) {
     if (!s.stopped) return false;
-    dead.push_back(s.root);
+    if (s.root) dead.push_back(s.root);
     return true;
   });
   ++routineReclaims_;
+  // Destroying a frame runs its locals' destructors, which may stop or start routines.
+  for (Routine::Handle h : dead) h.destroy();
+}
+
+// The frames of the routines stopped so far, in start order like a reclaim, without moving the
+// slots: a teardown does this once per object and must not walk every routine each time.
+void Engine::DestroyStoppedFrames() {
+  if (stoppedRoutines_.empty()) return;
+  routinesToReclaim_ = false;
+  std::vector<uint64_t> ids;
+  ids.swap(stoppedRoutines_);
+  std::sort(ids.begin(), ids.end());
+  std::vector<Routine::Handle> dead;
+  for (uint64_t id : ids) {
+    size_t i = RoutineIndex(id);
+    if (i == routines_.size() || !routines_[i].root) continue;
+    dead.push_back(routines_[i].root);
+    routines_[i].root = {};
+    ++routineTombstones_;
+  }
   // Destroying a frame runs its locals' destructors, which may stop or start routines.
   for (Routine::Handle h : dead) h.destroy();
 }

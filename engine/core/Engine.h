@@ -75,7 +75,7 @@ class Engine {
     return roots_;
   }
   size_t objectCount() const { return objects_.size(); }
-  size_t routineCount() const { return routines_.size(); }
+  size_t routineCount() const { return routines_.size() - routineTombstones_; }
   GameObject* CreateObject(const std::string& name);
   GameObject* Find(const std::string& name) const;
   GameObject* FindWithTag(const std::string& tag) const;
@@ -135,6 +135,7 @@ class Engine {
   size_t RoutineIndex(uint64_t id) const;
   size_t RoutineIndexAfterResume(size_t index, uint64_t id) const;
   void ReclaimRoutines();
+  void DestroyStoppedFrames();
   void StopRoutinesOf(Component* c);
   void DestroyComponentNow(Component* c);
   void DestroyObjectNow(GameObject* o);
@@ -155,7 +156,9 @@ class Engine {
   std::vector<DelayedDestroy> delayedDestroys_;
   // In start order, which is id order: resumes walk it in place, look-ups by id bisect it.
   std::vector<RoutineSlot> routines_;
-  uint64_t routineReclaims_ = 0;  // counts the compactions that move slots
+  uint64_t routineReclaims_ = 0;           // counts the compactions that move slots
+  std::vector<uint64_t> stoppedRoutines_;  // stopped since their frames were last destroyed
+  size_t routineTombstones_ = 0;           // stopped slots whose frames are gone, until compaction
   uint64_t nextRoutineId_ = 1;
   bool routinesToReclaim_ = false;
   double fixedAccumulator_ = 0;

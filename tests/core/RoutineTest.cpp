@@ -268,4 +268,37 @@ TEST_F(Routines, ManyRoutinesAtOnce) {
   EXPECT_EQ(engine.routineCount(), 0u);
 }
 
+// A teardown destroys an object's routine frames after its OnDestroy and in start order, an earlier
+// stopped one first, never twice and none left behind.
+class Tracer : public Component {
+ public:
+  static inline std::vector<std::string> log;
+  struct Note {
+    std::string text;
+    ~Note() { log.push_back(text); }
+  };
+  Routine Hold(std::string text) {
+    Note note{std::move(text)};
+    for (;;) co_await NextFrame();
+  }
+  void OnDestroy() override { log.push_back(gameObject()->name + ".OnDestroy"); }
+};
+
+TEST_F(Routines, TeardownDestroysFramesInStartOrderRightAfterTheirObject) {
+  Tracer::log.clear();
+  std::vector<Tracer*> tracers;
+  for (const char* name : {"a", "b", "c"})
+    tracers.push_back(GameObject::Create(name)->AddComponent<Tracer>());
+  RoutineHandle early = tracers[2]->StartCoroutine(tracers[2]->Hold("c1"));
+  tracers[0]->StartCoroutine(tracers[0]->Hold("a1"));
+  tracers[1]->StartCoroutine(tracers[1]->Hold("b1"));
+  tracers[0]->StartCoroutine(tracers[0]->Hold("a2"));
+  Frames(2);
+  tracers[2]->StopCoroutine(early);  // stopped, its frame not yet reclaimed
+  engine.DestroySceneObjects();
+  EXPECT_EQ(Tracer::log,
+            (std::vector<std::string>{"c1", "a.OnDestroy", "a1", "a2", "b.OnDestroy", "b1", "c.OnDestroy"}));
+  EXPECT_EQ(engine.routineCount(), 0u);
+}
+
 }  // namespace
