@@ -15,6 +15,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
@@ -100,6 +101,32 @@ void BM_Layer(benchmark::State& state) {
     for (auto* w : wheels) w->motorTorque = 800;
   Measure(
       state, [&] { physics.PhysicsStep(0.02f); }, static_cast<int>(wheels.size()));
+}
+
+// Many static colliders with one ray cast per step, as a level's scenery under the camera's cast:
+// state.range(0) static boxes.
+void BM_StaticScenery(benchmark::State& state) {
+  int statics = static_cast<int>(state.range(0));
+  Engine engine;
+  PhysicsWorld physics;
+  for (int i = 0; i < statics; ++i) {
+    auto* o = GameObject::Create("Rock");
+    o->transform()->SetPosition({4.0f * (i % 32), 0, 4.0f * (i / 32)});
+    o->AddComponent<BoxCollider>();
+  }
+  auto* ball = GameObject::Create("Ball");
+  ball->transform()->SetPosition({0, 5, 0});
+  ball->AddComponent<SphereCollider>();
+  ball->AddComponent<Rigidbody>()->sleepThreshold = 0;
+  for (int i = 0; i < 10; ++i) physics.PhysicsStep(0.02f);
+  Measure(
+      state,
+      [&] {
+        physics.PhysicsStep(0.02f);
+        RaycastHit hit;
+        Physics::Raycast({60, 20, 60}, {0, -1, 0}, &hit, 50);
+      },
+      0);
 }
 
 struct RawWorld {
@@ -204,3 +231,4 @@ BENCHMARK(BM_RaycastVehicle)
     ->ArgsProduct({{1, 4, 8}, {1}, {200}})
     ->Iterations(kAsleepSteps)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StaticScenery)->Arg(1000)->Arg(10000)->Iterations(2000)->Unit(benchmark::kMicrosecond);

@@ -27,7 +27,10 @@ void Collider::OnDisable() {
 
 Rigidbody* Collider::attachedRigidbody() const { return part_ ? part_->body : nullptr; }
 
-void Collider::ShapeChanged() { shapeDirty_ = true; }
+void Collider::ShapeChanged() {
+  shapeDirty_ = true;
+  if (registered_ && PhysicsWorld::current()) PhysicsWorld::current()->impl().MarkChanged(this);
+}
 
 void Collider::DescribeBase(ComponentType& type) {
   TypeBuilder<Collider> t(type);

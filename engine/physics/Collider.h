@@ -31,7 +31,7 @@ class Collider : public Component {
 
   // The body this collider belongs to, if any (null before the physics world has seen it).
   Rigidbody* attachedRigidbody() const;
-  // Call after changing the size fields at run time.
+  // Call after changing the size fields or isTrigger at run time.
   void ShapeChanged();
 
   uint64_t serial() const { return serial_; }
@@ -57,6 +57,7 @@ class Collider : public Component {
   bool shapeOnBody_ = false;
   bool appliedTrigger_ = false;
   bool registered_ = false;
+  bool queued_ = false;  // in the world's list of changed colliders
   // Whether this collider's object has trigger (2) or collision (1) receivers, as of a components
   // generation.
   uint64_t receiversGeneration_ = 0;

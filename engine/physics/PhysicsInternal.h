@@ -115,6 +115,8 @@ struct PhysicsWorldImpl {
   std::vector<WheelCollider*> wheels;
   WheelScratch wheelScratch;
   bool collidersDirty = false;
+  // Colliders whose shape or trigger flag may have changed since the last flush, each once.
+  std::vector<Collider*> changed;
   Contacts contacts;  // the touching pairs, and the calls as they begin, stay and end
 
   explicit PhysicsWorldImpl(PhysicsWorld* w);
@@ -124,6 +126,7 @@ struct PhysicsWorldImpl {
 
   void AddCollider(Collider* c);
   void RemoveCollider(Collider* c);
+  void MarkChanged(Collider* c);
   void AddBody(Rigidbody* b);
   void RemoveBody(Rigidbody* b);
   void AddJoint(Joint* j);

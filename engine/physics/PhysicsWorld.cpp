@@ -82,8 +82,10 @@ PhysicsWorldImpl::~PhysicsWorldImpl() {
   for (Collider* c : colliders) {
     c->part_ = nullptr;
     c->registered_ = false;
+    c->queued_ = false;
     c->shapeDirty_ = true;
   }
+  changed.clear();
   for (Rigidbody* b : bodies) {
     b->body_ = nullptr;
     b->part_ = b->triggerPart_ = nullptr;
@@ -177,12 +179,23 @@ void PhysicsWorldImpl::AddCollider(Collider* c) {
   c->shapeDirty_ = true;
   InsertBySerial(colliders, c);
   collidersDirty = true;
+  MarkChanged(c);
+}
+
+void PhysicsWorldImpl::MarkChanged(Collider* c) {
+  if (c->queued_) return;
+  c->queued_ = true;
+  changed.push_back(c);
 }
 
 void PhysicsWorldImpl::RemoveCollider(Collider* c) {
   if (!c->registered_) return;
   c->registered_ = false;
   std::erase(colliders, c);
+  if (c->queued_) {
+    std::erase(changed, c);
+    c->queued_ = false;
+  }
   if (PhysicsPart* p = c->part_) {
     std::erase(p->colliders, c);
     c->part_ = nullptr;
@@ -495,14 +508,15 @@ void PhysicsWorldImpl::Flush() {
       p->dirty = true;
     }
   }
-  for (Collider* c : colliders)
-    if (c->isTrigger != c->appliedTrigger_ || c->shapeDirty_) {
-      if (c->isTrigger != c->appliedTrigger_) {
-        collidersDirty = true;
-      } else if (c->part_) {
-        c->part_->dirty = true;
-      }
-    }
+  // Only marking happens here, so the list's order does not matter.
+  for (Collider* c : changed) {
+    c->queued_ = false;
+    if (c->isTrigger != c->appliedTrigger_)
+      collidersDirty = true;
+    else if (c->shapeDirty_ && c->part_)
+      c->part_->dirty = true;
+  }
+  changed.clear();
   if (collidersDirty) return Flush();
   for (size_t i = 0; i < parts.size(); ++i) {
     PhysicsPart* p = parts[i].get();
