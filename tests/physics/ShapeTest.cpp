@@ -61,3 +61,39 @@ TEST_F(PhysicsTest, CapsuleStandsOnItsCap) {
   Steps(100);
   EXPECT_NEAR(o->transform()->position().y, 1, 0.02f);
 }
+
+// Resizing a collider at run time takes effect at the next query once ShapeChanged is called; a collider
+// changed and then disabled or destroyed before any flush leaves nothing behind.
+TEST_F(PhysicsTest, ShapeChangedRebuildsOnlyWhatChanged) {
+  auto* rock = GameObject::Create("Rock");
+  auto* box = rock->AddComponent<BoxCollider>();
+  auto* other = GameObject::Create("Other");
+  other->transform()->SetPosition({10, 0, 0});
+  auto* otherBox = other->AddComponent<BoxCollider>();
+  Steps(2);
+  auto topAt = [](float x) {
+    RaycastHit hit;
+    return Physics::Raycast({x, 10, 0}, Vector3::down(), &hit) ? hit.point.y : -100.0f;
+  };
+  EXPECT_NEAR(topAt(0), 0.5f, 1e-4f);
+  box->size = {4, 4, 4};
+  EXPECT_NEAR(topAt(0), 0.5f, 1e-4f);  // not told yet
+  box->ShapeChanged();
+  box->ShapeChanged();
+  EXPECT_NEAR(topAt(0), 2.0f, 1e-4f);
+  EXPECT_NEAR(topAt(10), 0.5f, 1e-4f);
+
+  otherBox->size = {2, 2, 2};
+  otherBox->ShapeChanged();
+  otherBox->SetEnabled(false);
+  EXPECT_EQ(topAt(10), -100.0f);
+  otherBox->SetEnabled(true);
+  EXPECT_NEAR(topAt(10), 1.0f, 1e-4f);
+
+  box->ShapeChanged();
+  rock->SetActive(false);
+  Destroy(rock);
+  Steps(2);
+  EXPECT_EQ(topAt(0), -100.0f);
+  EXPECT_NEAR(topAt(10), 1.0f, 1e-4f);
+}
