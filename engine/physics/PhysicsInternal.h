@@ -117,7 +117,8 @@ struct PhysicsWorldImpl {
   bool collidersDirty = false;
   // Colliders whose shape or trigger flag may have changed since the last flush, each once.
   std::vector<Collider*> changed;
-  Contacts contacts;  // the touching pairs, and the calls as they begin, stay and end
+  bool partsDirty = false;  // some part is dirty (an emptied part always is)
+  Contacts contacts;        // the touching pairs, and the calls as they begin, stay and end
 
   explicit PhysicsWorldImpl(PhysicsWorld* w);
   ~PhysicsWorldImpl();

@@ -273,6 +273,7 @@ PhysicsPart* PhysicsWorldImpl::MakePart(GameObject* o, Rigidbody* body, bool tri
   if (body && trigger) body->triggerPart_ = p.get();
   PhysicsPart* raw = p.get();
   parts.push_back(std::move(p));
+  partsDirty = true;
   return raw;
 }
 
@@ -499,6 +500,7 @@ void PhysicsWorldImpl::Flush() {
       if (now) {
         std::erase(now->colliders, c);
         now->dirty = true;
+        partsDirty = true;
       }
       PhysicsPart* p = FindPart(owner, body, c->isTrigger);
       if (!p) p = MakePart(owner, body, c->isTrigger);
@@ -506,6 +508,7 @@ void PhysicsWorldImpl::Flush() {
       c->part_ = p;
       c->appliedTrigger_ = c->isTrigger;
       p->dirty = true;
+      partsDirty = true;
     }
   }
   // Only marking happens here, so the list's order does not matter.
@@ -514,11 +517,11 @@ void PhysicsWorldImpl::Flush() {
     if (c->isTrigger != c->appliedTrigger_)
       collidersDirty = true;
     else if (c->shapeDirty_ && c->part_)
-      c->part_->dirty = true;
+      c->part_->dirty = partsDirty = true;
   }
   changed.clear();
   if (collidersDirty) return Flush();
-  for (size_t i = 0; i < parts.size(); ++i) {
+  for (size_t i = 0; partsDirty && i < parts.size(); ++i) {
     PhysicsPart* p = parts[i].get();
     if (p->colliders.empty() && !(p->body && !p->trigger)) {
       DropPart(p);
@@ -527,6 +530,7 @@ void PhysicsWorldImpl::Flush() {
     }
     if (p->dirty) RebuildPart(p);
   }
+  partsDirty = false;
   for (Rigidbody* b : bodies) ApplyBodySettings(b, lastStep);
   for (Joint* j : joints) j->Attach();
 }
