@@ -10,7 +10,6 @@
 #include <SDL.h>
 
 #include "engine/audio/AudioDevice.h"
-#include "engine/audio/AudioRegistration.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
@@ -20,17 +19,14 @@
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptSource.h"
 #include "engine/input/SdlInputSource.h"
-#include "engine/physics/PhysicsRegistration.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/StringTable.h"
 #include "engine/render/Gpu.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/RenderRegistration.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "engine/scene/FileScenes.h"
 #include "engine/ui/PointerInput.h"
-#include "engine/ui/UiRegistration.h"
 #include "game/GameRegistration.h"
 #include "game/level/Telemetry.h"
 
@@ -122,16 +118,9 @@ void GameRun::LoadInputScript() {
   if (!source_) throw RunError{2, error};
 }
 
-// Start-up initialisation of the libraries the run uses, before any scene or component is touched
-// (the scene check included).
-// Every library's component types, known by name before any scene or template is read.
-void GameRun::InitialiseLibraries() {
-  RegisterAudioTypes();
-  RegisterPhysicsTypes();
-  RegisterRenderTypes();
-  RegisterUiTypes();
-  RegisterGameTypes();
-}
+// Every library's component types, known by name before any scene or template is read (the scene
+// check included).
+void GameRun::InitialiseLibraries() { RegisterEveryType(); }
 
 void GameRun::ReadContent() {
   std::string error;

@@ -3,13 +3,11 @@
 
 #include <cstdlib>
 
-#include "engine/audio/AudioRegistration.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/core/Store.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/PhysicsRegistration.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/StringTable.h"
 #include "engine/render/Camera.h"
@@ -17,7 +15,6 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderQuality.h"
-#include "engine/render/RenderRegistration.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Terrain.h"
@@ -26,7 +23,6 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UiRegistration.h"
 #include "game/GameRegistration.h"
 
 using namespace engine;
@@ -118,11 +114,7 @@ BENCHMARK(BM_LevelFrame)->Arg(3)->Arg(0)->Unit(benchmark::kMillisecond)->UseReal
 void BM_RiverLevelFrame(benchmark::State& state) {
   if (!Context(state)) return;
   // The level's templates name engine and game components.
-  RegisterAudioTypes();
-  RegisterPhysicsTypes();
-  RegisterRenderTypes();
-  RegisterUiTypes();
-  RegisterGameTypes();
+  RegisterEveryType();
   const std::string content = GAME_CONTENT_DIR;
   ContentRootPath() = content;
   StringTable::SetResourcePath(content + "/lang.xml");

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/scene/SceneParser.h"
-#include "fuzz/EveryType.h"
 #include "fuzz/FuzzFiles.h"
+#include "game/GameRegistration.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ struct Setup {
   fuzz::fs::path scene;
   Setup() {
     fuzz::Quiet();
-    fuzz::RegisterEveryType();
+    RegisterEveryType();
     content = fuzz::ContentCopy();
     scene = content / "scenes" / "Fuzz.scene.json";
   }

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/scene/SceneParser.h"
-#include "fuzz/EveryType.h"
 #include "fuzz/FuzzFiles.h"
+#include "game/GameRegistration.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ struct Setup {
   fuzz::fs::path file;
   Setup() {
     fuzz::Quiet();
-    fuzz::RegisterEveryType();
+    RegisterEveryType();
     content = fuzz::ContentCopy();
     file = content / "templates" / "Fuzz.template.json";
   }

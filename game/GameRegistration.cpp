@@ -1,5 +1,9 @@
 #include "game/GameRegistration.h"
 
+#include "engine/audio/AudioRegistration.h"
+#include "engine/physics/PhysicsRegistration.h"
+#include "engine/render/RenderRegistration.h"
+#include "engine/ui/UiRegistration.h"
 #include "game/camera/ActionCamChanger.h"
 #include "game/camera/CamButton.h"
 #include "game/camera/CamObject.h"
@@ -80,4 +84,12 @@ void RegisterGameTypes() {
   RegisterComponent<FogCamChanger>();
   RegisterComponent<SmoothFollow>();
   RegisterComponent<MouseOrbit>();
+}
+
+void RegisterEveryType() {
+  engine::RegisterAudioTypes();
+  engine::RegisterPhysicsTypes();
+  engine::RegisterRenderTypes();
+  engine::RegisterUiTypes();
+  RegisterGameTypes();
 }

@@ -40,12 +40,12 @@ pending() { grep -qE "^$1([[:space:]]|$)" fuzz/pending.txt 2>/dev/null; }
 
 # Copies the target's seeds into the folder $2.
 collect_seeds() {
-  local target=$1 into=$2 spec dir pattern
+  local target=$1 into=$2 entry dir pattern
   mkdir -p "$into"
-  for spec in ${seeds[$target]}; do
-    dir=${spec%%:*}
+  for entry in ${seeds[$target]}; do
+    dir=${entry%%:*}
     pattern='*'
-    [[ "$spec" == *:* ]] && pattern=${spec#*:}
+    [[ "$entry" == *:* ]] && pattern=${entry#*:}
     [[ -e "$dir" ]] || continue
     find "$dir" -type f -name "$pattern" -size -"$((max_len[$target] + 1))"c -exec cp -t "$into" {} +
   done

@@ -177,7 +177,7 @@ void CheckGlbLayout(const std::vector<unsigned char>& bytes) {
     throw Refusal{"the BIN chunk (" + std::to_string(binLength) + " bytes) runs past the end of the file"};
 }
 
-// What an attribute may hold: the spec's types and component types for the attributes we read.
+// What an attribute may hold: glTF's own types and component types for the attributes we read.
 enum class Role { Position, Normal, TexCoord, Color, Indices };
 
 const char* RoleName(Role role) {

@@ -214,9 +214,6 @@ json ReadJson(const fs::path& path, const std::string& display) {
 
 const char* TypeName(const json& j) { return j.type_name(); }
 
-// Whether `file`, with every symbolic link of it followed, lies inside the folder `root` (canonical).
-bool Inside(const fs::path& file, const fs::path& root) { return LiesInside(file, root); }
-
 struct Context {
   explicit Context(fs::path root) : contentRoot(std::move(root)) {
     std::error_code ec;
@@ -231,7 +228,7 @@ struct Context {
   std::string TemplateProblem(const std::string& name) const {
     fs::path file = TemplateFile(name);
     std::error_code ec;
-    if (!realRoot.empty() && !Inside(file, realRoot))
+    if (!realRoot.empty() && !LiesInside(file, realRoot))
       return "template " + Quote(name) + " lies outside the content folder";
     if (!fs::is_regular_file(file, ec)) return "no template " + Quote(name);
     return {};
@@ -244,7 +241,7 @@ struct Context {
     std::error_code ec;
     if (escapes || !fs::exists(contentRoot / relative, ec))
       return "no asset " + Quote(path) + " under content/";
-    if (!Inside(contentRoot / relative, realRoot))
+    if (!LiesInside(contentRoot / relative, realRoot))
       return "asset " + Quote(path) + " leads outside the content folder";
     return {};
   }
@@ -719,7 +716,7 @@ std::string SceneName(const fs::path& file) {
 bool InsideContent(const fs::path& file, const fs::path& contentRoot) {
   std::error_code ec;
   fs::path root = fs::canonical(contentRoot, ec);
-  return !ec && Inside(file, root);
+  return !ec && LiesInside(file, root);
 }
 
 ParseResult ParseScene(const fs::path& file, const fs::path& contentRoot) {
