@@ -4,6 +4,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 flavour=${1:-release}
 targets=()
+# Paths relative to the checkout, so that clones and worktrees share ccache's objects.
+export CCACHE_BASEDIR="$root"
 dir="$root/build/$flavour"
 case "$flavour" in
   release) args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
