@@ -5,7 +5,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 flavour=${1:-release}
 targets=()
 # Paths relative to the checkout, so that clones and worktrees share ccache's objects.
-export CCACHE_BASEDIR="$root"
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 dir="$root/build/$flavour"
 case "$flavour" in
   release) args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
