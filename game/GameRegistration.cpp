@@ -1,5 +1,6 @@
 #include "game/GameRegistration.h"
 
+#include "ads/AdsRegistration.h"
 #include "engine/audio/AudioRegistration.h"
 #include "engine/physics/PhysicsRegistration.h"
 #include "engine/render/RenderRegistration.h"
@@ -91,5 +92,6 @@ void RegisterEveryType() {
   engine::RegisterPhysicsTypes();
   engine::RegisterRenderTypes();
   engine::RegisterUiTypes();
+  ads::RegisterAdsTypes();
   RegisterGameTypes();
 }
