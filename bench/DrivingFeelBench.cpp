@@ -234,10 +234,10 @@ Figures Measure(const std::string& name) {
     deepest(r, "step");
   }
   {
-    // Crawling along the platform's edge with the left wheels' centres 5 cm inside it.
+    // Crawling along the platform's edge with the right wheels' centres 5 cm inside it.
     Run probe(name);
     float half = std::fabs(probe.car->FrontLeftWheelCollider->transform()->localPosition().x);
-    Run r(name, {-80 - half + 0.05f, 0.8f, 0});
+    Run r(name, {-80 - half - 0.05f, 0.8f, 0});
     r.Seconds(1);
     r.Hold(5, 10, 0);
     deepest(r, "edge");

@@ -78,13 +78,17 @@ struct WheelScratch {
     bool grounded = false;
     Vector3 top, point, normal, fwd, side;
     btVector3 rContact, rPush;  // from the centre of mass to the contact and to where forces act
+    btVector3 rTop;             // from the centre of mass to the mount
     Rigidbody* ground = nullptr;
     float forceSum = 0;
+    float stop = 0;  // the bump stop's impulse in this substep, N·s
+    float fall = 0;  // how far the mount falls in the step, m
     float mFwd = 0, mSide = 0, mNormal = 0;
     float sprung = 0;
     float inertia = 0;
     // The wheel's spin and compression through the substeps, and its last slips, handed back after.
-    float spin = 0, compression = 0;
+    // `reach` is the compression the ground asks for, past the travel where the wheel is inside it.
+    float spin = 0, compression = 0, reach = 0;
     float forwardSlip = 0, sidewaysSlip = 0;
     TyreInput tyre;  // what holds for the whole step; each substep adds speeds, load and spin to a copy
   };

@@ -1,5 +1,7 @@
 #include "engine/physics/WheelCollider.h"
 
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -66,16 +68,22 @@ btVector3 ClosestOnTriangle(const btVector3& p, const btVector3& a, const btVect
 }
 
 // A sphere swept from `from` by `delta` against triangles, in the triangles' frame: the first touch as
-// a fraction of `delta`, exactly (faces, then edges as cylinders, then corners as spheres). A sphere
-// that starts touching hits at 0. Replaces a general convex cast, which costs a GJK run per triangle.
+// a fraction of `delta`, exactly (faces, then edges as cylinders, then corners as spheres). Each face is
+// taken from the side that looks towards the mount (along `up`): ground is never touched from below, so
+// a contact cannot push the wheel down into it. A sphere that starts touching hits at 0, on the surface
+// it must rise furthest along `up` to clear (`rise`). Replaces a general convex cast, which costs a GJK
+// run per triangle.
 struct SphereSweep : btTriangleCallback {
-  btVector3 from, delta;
+  btVector3 from, delta, up;
   float radius;
   float fraction = 1;
-  bool hit = false;
+  float rise = 0;
+  bool hit = false;       // something recorded here
+  bool touching = false;  // a touch at the start is known, here or before
   btVector3 point{0, 0, 0}, normal{0, 1, 0};
 
-  SphereSweep(const btVector3& f, const btVector3& d, float r) : from(f), delta(d), radius(r) {}
+  SphereSweep(const btVector3& f, const btVector3& d, const btVector3& u, float r)
+      : from(f), delta(d), up(u), radius(r) {}
 
   void Record(float t, const btVector3& at, const btVector3& n) {
     fraction = t;
@@ -90,18 +98,24 @@ struct SphereSweep : btTriangleCallback {
     float len = n.length();
     if (len < 1e-12f) return;
     n /= len;
+    if (n.dot(up) < 0) n = -n;
     float s0 = (from - a).dot(n);
-    if (s0 < 0) {
-      n = -n;
-      s0 = -s0;
-    }
     float r = radius;
+    if (s0 < -r) return;  // wholly behind the face: a ceiling, or deeper than the sweep's reach
     if (s0 <= r) {
       btVector3 q = ClosestOnTriangle(from, a, b, c);
       btVector3 off = from - q;
       float d2 = off.length2();
       if (d2 < r * r) {
-        if (!hit || fraction > 0) Record(0, q, d2 > 1e-12f ? off / std::sqrt(d2) : n);
+        // How far the sphere must rise along `up` to leave q: |off + up h| = r.
+        float bq = off.dot(up);
+        float h = -bq + std::sqrt(std::max(bq * bq - (d2 - r * r), 0.0f));
+        if (!touching || h > rise) {
+          btVector3 nq = d2 > 1e-12f ? off / std::sqrt(d2) : n;
+          Record(0, q, s0 > 0 && nq.dot(up) > 0 ? nq : n);
+          rise = h;
+          touching = true;
+        }
         return;
       }
     } else {
@@ -116,6 +130,7 @@ struct SphereSweep : btTriangleCallback {
         return;  // nothing of this triangle comes before its face
       }
     }
+    if (touching) return;  // a touch at the start comes first
     float dd = delta.length2();
     if (dd < 1e-12f) return;
     const btVector3* corners[3] = {&a, &b, &c};
@@ -147,6 +162,31 @@ struct SphereSweep : btTriangleCallback {
   }
 };
 
+// The height field's triangle whose footprint (across its up axis, Y) holds a point: its first corner
+// and its upward normal.
+struct TriangleUnder : btTriangleCallback {
+  btVector3 p;
+  bool found = false;
+  btVector3 corner{0, 0, 0}, normal{0, 1, 0};
+  explicit TriangleUnder(const btVector3& at) : p(at) {}
+  void processTriangle(btVector3* tri, int, int) override {
+    if (found) return;
+    float ax = tri[0].x(), az = tri[0].z();
+    float e1x = tri[1].x() - ax, e1z = tri[1].z() - az, e2x = tri[2].x() - ax, e2z = tri[2].z() - az;
+    float det = e1x * e2z - e2x * e1z;
+    if (std::fabs(det) < 1e-12f) return;
+    float px = p.x() - ax, pz = p.z() - az;
+    float u = (px * e2z - e2x * pz) / det, v = (e1x * pz - px * e1z) / det;
+    constexpr float kEps = -1e-5f;
+    if (u < kEps || v < kEps || u + v > 1 - kEps) return;
+    btVector3 n = (tri[1] - tri[0]).cross(tri[2] - tri[0]);
+    if (n.y() < 0) n = -n;
+    found = true;
+    corner = tri[0];
+    normal = n.normalized();
+  }
+};
+
 // Convex and compound shapes, which are few: Bullet's convex cast.
 struct ConvexSweep : btCollisionWorld::ClosestConvexResultCallback {
   int child = -1;
@@ -172,15 +212,116 @@ struct Candidates : btBroadphaseAabbCallback {
 
 struct GroundHit {
   float fraction = 1;
+  float rise = 0;  // at fraction 0: how much further than the sweep's start the wheel is inside
   btVector3 point{0, 0, 0}, normal{0, 1, 0};
   const btCollisionObject* object = nullptr;
   int child = -1;
 };
 
-// The sphere of radius r swept from `from` to `to` against one object.
-void Sweep(const btCollisionObject* o, const btVector3& from, const btVector3& to, float r, GroundHit& best) {
+// A terrain is met where the wheel's own footprint is: its surface under the wheel centre, taken as
+// the plane of the height field's triangle there. The sphere touches that plane where its centre is a
+// radius above it; a centre that starts closer than that is inside by the difference. Of the planes
+// under the centre now and where it will be a step later (`ahead`), the one the wheel meets first there
+// is taken for the step, so a wheel running into a slope at speed meets the slope's face before its
+// centre is over it (the substeps close on the plane as the wheel moves).
+void SweepTerrain(const btCollisionObject* o, const btHeightfieldTerrainShape* shape, const btVector3& from,
+                  const btVector3& to, const btVector3& ahead, float r, GroundHit& best) {
+  const btTransform& pose = o->getWorldTransform();
+  btTransform inv = pose.inverse();
+  btVector3 a = inv * from, d = inv * to - a, step = pose.getBasis().transpose() * ahead;
+  btVector3 down = d.normalized();
+  struct Plane {
+    btVector3 corner, n;
+  };
+  auto under = [&](const btVector3& p, Plane* plane) {
+    TriangleUnder cb(p);
+    btVector3 lo(p.x() - 1e-3f, -BT_LARGE_FLOAT, p.z() - 1e-3f),
+        hi(p.x() + 1e-3f, BT_LARGE_FLOAT, p.z() + 1e-3f);
+    shape->processAllTriangles(&cb, lo, hi);
+    if (!cb.found || d.dot(cb.normal) > -1e-6f) return false;  // none, or the sweep runs along it
+    *plane = {cb.corner, cb.normal};
+    return true;
+  };
+  // Where along the sweep from `origin` the sphere meets the plane, and how far past the start it is in.
+  auto touch = [&](const Plane& plane, const btVector3& origin, float* rise) {
+    float gap = (origin - plane.corner).dot(plane.n) - r;
+    float t = gap / -d.dot(plane.n);
+    *rise = t < 0 ? gap / down.dot(plane.n) : 0;
+    return std::max(t, 0.0f);
+  };
+  Plane plane, next;
+  float rise, rise2;
+  // Under the centre at full droop first, then under the centre where it touches.
+  if (!under(a + d, &plane)) return;
+  float t = touch(plane, a, &rise);
+  btVector3 centre = a + d * std::min(t, 1.0f);
+  if (!under(centre, &plane)) return;
+  if (step.length2() > 1e-8f && under(centre + step, &next)) {
+    float mine = touch(plane, a + step, &rise), theirs = touch(next, a + step, &rise2);
+    if (theirs < mine || (theirs == 0 && mine == 0 && rise2 > rise)) plane = next;
+  }
+  t = touch(plane, a, &rise);
+  // Past the sweep's end is still ground the wheel closes on within the step, along a slope it runs
+  // into: the substeps take it up when they reach it.
+  float later;
+  if (t > 1 && touch(plane, a + step, &later) > 1) return;
+  if ((best.object && (t > best.fraction || (t == 0 && best.fraction == 0 && rise <= best.rise)))) return;
+  best.fraction = t;
+  best.rise = rise;
+  best.point = pose * (a + d * t - plane.n * r);
+  best.normal = pose.getBasis() * plane.n;
+  best.object = o;
+  best.child = -1;
+}
+
+// A sphere that starts overlapping a box leaves it through the nearest face that does not look away
+// from the mount (along `up`).
+bool InsideBox(const btCollisionObject* o, const btBoxShape* box, const btVector3& from, const btVector3& up,
+               float r, GroundHit& best) {
+  const btTransform& pose = o->getWorldTransform();
+  btVector3 c = pose.invXform(from), u = pose.getBasis().transpose() * up;
+  btVector3 half = box->getHalfExtentsWithMargin();
+  btVector3 clamped(std::clamp(c.x(), -half.x(), half.x()), std::clamp(c.y(), -half.y(), half.y()),
+                    std::clamp(c.z(), -half.z(), half.z()));
+  if ((c - clamped).length2() >= r * r) return false;
+  float nearest = BT_LARGE_FLOAT;
+  btVector3 normal(0, 0, 0), point;
+  for (int axis = 0; axis < 3; ++axis)
+    for (float side : {-1.0f, 1.0f}) {
+      btVector3 face(0, 0, 0);
+      face[axis] = side;
+      float facing = face.dot(u);
+      if (facing < 0.1f) continue;
+      // How far the centre must rise along `up` to sit a radius out of this face.
+      float need = (half[axis] - side * c[axis] + r) / facing;
+      if (need < nearest) {
+        nearest = need;
+        normal = face;
+        point = c;
+        point[axis] = side * half[axis];
+      }
+    }
+  if (nearest == BT_LARGE_FLOAT) return false;
+  if (best.object && best.fraction == 0 && nearest <= best.rise) return true;
+  best.fraction = 0;
+  best.rise = nearest - r;
+  best.point = pose * point;
+  best.normal = pose.getBasis() * normal;
+  best.object = o;
+  best.child = -1;
+  return true;
+}
+
+// The sphere of radius r swept from `from` to `to` against one object; `up` points to the mount, `ahead`
+// is how far the wheel moves in the step.
+void Sweep(const btCollisionObject* o, const btVector3& from, const btVector3& to, const btVector3& up,
+           const btVector3& ahead, float r, GroundHit& best) {
   const btCollisionShape* shape = o->getCollisionShape();
   const btTransform& pose = o->getWorldTransform();
+  if (shape->getShapeType() == TERRAIN_SHAPE_PROXYTYPE) {
+    SweepTerrain(o, static_cast<const btHeightfieldTerrainShape*>(shape), from, to, ahead, r, best);
+    return;
+  }
   if (shape->isConcave()) {
     btTransform inv = pose.inverse();
     btVector3 a = inv * from, b = inv * to;
@@ -189,11 +330,13 @@ void Sweep(const btCollisionObject* o, const btVector3& from, const btVector3& t
     hi.setMax(b);
     lo -= btVector3(r, r, r);
     hi += btVector3(r, r, r);
-    SphereSweep cb(a, b - a, r);
-    cb.fraction = best.fraction;
+    SphereSweep cb(a, b - a, pose.getBasis().transpose() * up, r);
+    cb.fraction = std::min(best.fraction, 1.0f);
+    if (best.object && best.fraction == 0) cb.rise = best.rise, cb.touching = true;
     static_cast<const btConcaveShape*>(shape)->processAllTriangles(&cb, lo, hi);
-    if (cb.hit && (cb.fraction < best.fraction || !best.object)) {
+    if (cb.hit) {
       best.fraction = cb.fraction;
+      best.rise = cb.rise;
       best.point = pose * cb.point;
       best.normal = pose.getBasis() * cb.normal;
       best.object = o;
@@ -201,15 +344,20 @@ void Sweep(const btCollisionObject* o, const btVector3& from, const btVector3& t
     }
     return;
   }
+  if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE &&
+      InsideBox(o, static_cast<const btBoxShape*>(shape), from, up, r, best))
+    return;
   btSphereShape sphere(r);
   btTransform f(btQuaternion::getIdentity(), from), t(btQuaternion::getIdentity(), to);
   ConvexSweep cb(from, to);
-  cb.m_closestHitFraction = best.object ? best.fraction : 1;
+  cb.m_closestHitFraction = best.object ? std::min(best.fraction, 1.0f) : 1;
   btCollisionWorld::objectQuerySingle(&sphere, f, t, const_cast<btCollisionObject*>(o), shape, pose, cb, 0);
   if (cb.hasHit() && (cb.m_closestHitFraction < best.fraction || !best.object)) {
+    btVector3 n = cb.m_hitNormalWorld;
     best.fraction = cb.m_closestHitFraction;
+    best.rise = 0;
     best.point = cb.m_hitPointWorld;
-    best.normal = cb.m_hitNormalWorld.normalized();
+    best.normal = n.length2() > 1e-12f ? n.normalized() : up;
     best.object = o;
     best.child = cb.child;
   }
@@ -284,6 +432,17 @@ void FindOwners(const PhysicsWorldImpl& world, WheelScratch& sc) {
 
 using Wheel = WheelScratch::Wheel;
 
+// How far above its mount a wheel's sweep starts: a wheel pushed that far past its full travel still
+// finds the top of what it is in.
+float Lead(const WheelCollider& w) { return 2 * w.radius; }
+// The least a contact normal leans towards the mount.
+constexpr float kLeastFacing = 0.1f;
+// A wheel inside the ground leaves it at this rate per metre inside (1/s), at most this fast (m/s).
+constexpr float kPushOutRate = 10.0f;
+constexpr float kPushOutSpeed = 1.0f;
+// How far below a hanging wheel the sweep looks beyond its fall in a step, m.
+constexpr float kLook = 0.05f;
+
 // What every wheel's substep shares: its length and the body the wheels push.
 struct Substep {
   float h, gMag, invM;
@@ -321,23 +480,24 @@ void PrepareTyre(Wheel& s, float h) {
 }
 
 // The spring's force for this substep, from the compression it moves to.
-float Suspension(Wheel& s, const btVector3& relBt, Vector3 rel, const Substep& k) {
+float Suspension(Wheel& s, Vector3 mount, const Substep& k) {
   const WheelCollider* w = s.w;
   float D = w->suspensionDistance;
-  float rate = -relBt.dot(k.up);
-  s.compression = Mathf::Clamp(s.compression + rate * k.h, 0.0f, D);
+  // The approach to the ground's plane, as the spring sees it along its axis: a wheel running into a
+  // slope compresses as fast as it closes on the slope's face.
+  float facing = Vector3::Dot(s.normal, FromBt(k.up));
+  float rate = -Vector3::Dot(mount, s.normal) / facing;
+  s.reach += rate * k.h;
+  s.compression = Mathf::Clamp(s.reach, 0.0f, D);
+  if (s.reach < 0) return 0;  // still hanging clear of the ground
   const JointSpring& sp = w->suspensionSpring;
   float Fs = s.sprung * k.gMag + sp.spring * (s.compression - sp.targetPosition * D) + sp.damper * rate;
   Fs = std::max(Fs, 0.0f);
-  float vn = Vector3::Dot(rel, s.normal);
-  // Bottomed out: the stop takes whatever stops the approach.
-  if (s.compression >= D && vn < 0) Fs = std::max(Fs, -vn * s.mNormal / k.h);
   return Fs;
 }
 
-// The suspension and tyre impulses on the body at the force point, and back on a dynamic ground.
-void Push(const Wheel& s, float Fs, const TyreResult& tyre, const Substep& k, Motion& m) {
-  btVector3 J = ToBt(s.normal * (Fs * k.h) + s.fwd * tyre.forwardImpulse + s.side * tyre.sidewaysImpulse);
+// An impulse on the body at the wheel's force point, and back on a dynamic ground.
+void Apply(const Wheel& s, const btVector3& J, const Substep& k, Motion& m) {
   btVector3 torque = s.rPush.cross(J);
   m.v += J * k.invM;
   m.wv += *k.invI * torque;
@@ -347,13 +507,47 @@ void Push(const Wheel& s, float Fs, const TyreResult& tyre, const Substep& k, Mo
     s.ground->AddForceAtPosition(-FromBt(J), s.point, ForceMode::Impulse);
 }
 
+// The suspension and tyre impulses.
+void Push(const Wheel& s, float Fs, const TyreResult& tyre, const Substep& k, Motion& m) {
+  Apply(s, ToBt(s.normal * (Fs * k.h) + s.fwd * tyre.forwardImpulse + s.side * tyre.sidewaysImpulse), k, m);
+}
+
+// The bump stops of the wheels that have run out of travel, solved together: a few passes of impulses,
+// each taking out the approach left at a stop (and lifting a wheel that is inside the ground back out
+// over a few steps), never pulling. A single pass in a fixed order lets the first stop's kick roll the
+// body down onto the next one.
+void BumpStops(std::vector<Wheel>& wheels, const Substep& k, Motion& m, bool reverse) {
+  constexpr int kPasses = 4;
+  int n = static_cast<int>(wheels.size());
+  for (Wheel& s : wheels) s.stop = 0;
+  for (int pass = 0; pass < kPasses; ++pass) {
+    for (int i = 0; i < n; ++i) {
+      Wheel& s = wheels[static_cast<size_t>(reverse != (pass % 2 == 1) ? n - 1 - i : i)];
+      float D = s.w->suspensionDistance;
+      if (!s.grounded || s.reach < D) continue;
+      Vector3 rel = FromBt(m.v + m.wv.cross(s.rContact));
+      if (s.ground) rel -= s.ground->GetPointVelocity(s.point);
+      float vn = Vector3::Dot(rel, s.normal);
+      float facing = Vector3::Dot(s.normal, FromBt(k.up));
+      float out = std::min((s.reach - D) * facing * kPushOutRate, kPushOutSpeed);
+      float total = std::max(s.stop + (out - vn) * s.mNormal, 0.0f);
+      float j = total - s.stop;
+      s.stop = total;
+      if (j != 0) Apply(s, ToBt(s.normal * j), k, m);
+    }
+  }
+  for (Wheel& s : wheels) s.forceSum += s.stop / k.h;
+}
+
 // One substep of a grounded wheel: suspension, then the tyre, then both pushing the body.
 void Roll(Wheel& s, const Substep& k, Motion& m) {
   const WheelCollider* w = s.w;
   btVector3 relBt = m.v + m.wv.cross(s.rContact);
-  if (s.ground) relBt -= ToBt(s.ground->GetPointVelocity(s.point));
-  Vector3 rel = FromBt(relBt);
-  float Fs = Suspension(s, relBt, rel, k);
+  Vector3 groundVelocity = s.ground ? s.ground->GetPointVelocity(s.point) : Vector3();
+  Vector3 rel = FromBt(relBt) - groundVelocity;
+  // The spring follows the mount, the point its axis hangs from, as the body turns.
+  Vector3 mount = FromBt(m.v + m.wv.cross(s.rTop)) - groundVelocity;
+  float Fs = Suspension(s, mount, k);
   s.forceSum += Fs;
   TyreInput in = s.tyre;
   in.forwardSpeed = Vector3::Dot(rel, s.fwd);
@@ -392,6 +586,11 @@ struct WheelStep {
     toBody = Quaternion::Inverse(rot);
     up = rot * Vector3::up();
     com = FromBt(rb->getCenterOfMassPosition());
+  }
+
+  // The body's velocity at a point.
+  btVector3 Velocity(Vector3 at) const {
+    return rb->getLinearVelocity() + rb->getAngularVelocity().cross(ToBt(at - com));
   }
 
   // Gathers the wheels of the body that owns wheel `first` (in their order) and marks them taken.
@@ -440,7 +639,11 @@ struct WheelStep {
       Vector3 local = toBody * (s.top - com);
       sc.x[i] = local.x;
       sc.z[i] = local.z;
-      btVector3 a = ToBt(s.top), b = ToBt(s.top - up * w->suspensionDistance);
+      // Beyond the travel, as far as the mount falls in the step: the ground it will reach by the step's
+      // end is known at its start, and the substeps meet it when it comes.
+      s.fall = std::max(0.0f, -Velocity(s.top).dot(ToBt(up))) * dt;
+      btVector3 a = ToBt(s.top + up * Lead(*w)),
+                b = ToBt(s.top - up * (w->suspensionDistance + s.fall + kLook));
       btVector3 r(w->radius, w->radius, w->radius);
       lo.setMin(a - r);
       lo.setMin(b - r);
@@ -455,12 +658,15 @@ struct WheelStep {
     world.world->getBroadphase()->aabbTest(lo, hi, gather);
   }
 
-  // The wheel's sphere swept down its travel: the first touch among the candidates it may touch.
+  // The wheel's sphere swept down its travel, from a lead above its mount so that a wheel already in
+  // the ground still finds the surface it must stand on: the first touch among the candidates.
   void SweepGround(Wheel& s, float sprung) {
     WheelCollider* w = s.w;
     s.sprung = w->sprungMass_ = sprung;
-    float travel = w->suspensionDistance;
-    btVector3 from = ToBt(s.top), to = ToBt(s.top - up * travel);
+    float travel = w->suspensionDistance, lead = Lead(*w);
+    float reachBelow = travel + s.fall + kLook;
+    btVector3 v = Velocity(s.top);
+    btVector3 from = ToBt(s.top + up * lead), to = ToBt(s.top - up * reachBelow);
     btVector3 r(w->radius, w->radius, w->radius);
     btVector3 sweepLo = from, sweepHi = from;
     sweepLo.setMin(to);
@@ -473,25 +679,33 @@ struct WheelStep {
       const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
       if (!proxy || !TestAabbAgainstAabb2(sweepLo, sweepHi, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
       if (!world.LayersTouch(PartOf(o)->layer, layer)) continue;
-      Sweep(o, from, to, w->radius, hit);
+      Sweep(o, from, to, ToBt(up), v * dt, w->radius, hit);
     }
     if (hit.object) {
-      StandOn(s, hit);
+      // How far the spring is pushed in: past its full travel where the wheel is inside the ground,
+      // below zero where the ground is still that far beneath the hanging wheel.
+      float reach = travel + lead + hit.rise - hit.fraction * (reachBelow + lead);
+      StandOn(s, hit, reach);
     } else {
-      s.compression = 0;
+      s.compression = s.reach = 0;
       w->groundCollider_ = nullptr;
     }
     w->grounded_ = s.grounded;
   }
 
   // The contact's frame, where forces act and the masses they meet.
-  void StandOn(Wheel& s, const GroundHit& hit) {
+  void StandOn(Wheel& s, const GroundHit& hit, float reach) {
     WheelCollider* w = s.w;
     float travel = w->suspensionDistance;
     s.grounded = true;
     s.point = FromBt(hit.point);
-    s.normal = FromBt(hit.normal);
-    s.compression = travel * (1.0f - hit.fraction);
+    // Never away from the mount: a touch on the wheel's upper half cannot hold the body up.
+    Vector3 n = FromBt(hit.normal);
+    float facing = Vector3::Dot(n, up);
+    if (facing < kLeastFacing) n = (n + up * (kLeastFacing - facing)).Normalized();
+    s.normal = n;
+    s.reach = reach;
+    s.compression = Mathf::Clamp(reach, 0.0f, travel);
     PhysicsPart* p = PartOf(hit.object);
     w->groundCollider_ = p->ColliderAt(hit.child);
     s.ground = p->body;
@@ -505,6 +719,7 @@ struct WheelStep {
     float restDrop = travel * (1.0f - sp.targetPosition) + w->radius;
     Vector3 push = s.top - up * (restDrop - w->forceAppPointDistance);
     s.rContact = ToBt(s.point - com);
+    s.rTop = ToBt(s.top - com);
     s.rPush = ToBt(push - com);
     s.mFwd = EffectiveMass(rb, s.rContact, s.rPush, ToBt(s.fwd));
     s.mSide = EffectiveMass(rb, s.rContact, s.rPush, ToBt(s.side));
@@ -523,14 +738,20 @@ struct WheelStep {
       s.inertia = std::max(0.5f * w->mass * w->radius * w->radius, 1e-4f);
       if (s.grounded) PrepareTyre(s, k.h);
     }
+    // Each wheel pushes the body as the wheels before it left it. Every other substep takes them in the
+    // reverse order, so that neither side of the vehicle always goes first: a fixed order pulls it
+    // towards the wheels that push last, drifting a straight run and creeping a parked one.
+    int n = static_cast<int>(sc.states.size());
     for (int step = 0; step < steps; ++step) {
       m.v += external * k.h;
-      for (Wheel& s : sc.states) {
+      for (int i = 0; i < n; ++i) {
+        Wheel& s = sc.states[static_cast<size_t>(step % 2 ? n - 1 - i : i)];
         if (s.grounded)
           Roll(s, k, m);
         else
           SpinFree(s, k.h);
       }
+      BumpStops(sc.states, k, m, step % 2 == 1);
     }
     rb->applyCentralImpulse(m.impulse);
     rb->applyTorqueImpulse(m.torque);
@@ -542,7 +763,9 @@ struct WheelStep {
       w->angularVelocity_ = s.spin;
       w->compression_ = s.compression;
       w->spin_ = std::fmod(w->spin_ + w->angularVelocity_ * dt * Mathf::Rad2Deg, 360.0f);
-      if (!s.grounded) continue;
+      // Grounded as the step ends: a wheel whose ground was still beneath it never touched.
+      w->grounded_ = s.grounded && s.reach >= 0;
+      if (!w->grounded_) continue;
       w->hit_.point = s.point;
       w->hit_.normal = s.normal;
       w->hit_.forwardDir = s.fwd;
