@@ -81,6 +81,7 @@ struct WheelScratch {
     btVector3 rTop;             // from the centre of mass to the mount
     Rigidbody* ground = nullptr;
     float forceSum = 0;
+    float load = 0;  // the spring's force in this substep, N
     float stop = 0;  // the bump stop's impulse in this substep, N·s
     float fall = 0;  // how far the mount falls in the step, m
     float mFwd = 0, mSide = 0, mNormal = 0;

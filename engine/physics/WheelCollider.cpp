@@ -507,11 +507,6 @@ void Apply(const Wheel& s, const btVector3& J, const Substep& k, Motion& m) {
     s.ground->AddForceAtPosition(-FromBt(J), s.point, ForceMode::Impulse);
 }
 
-// The suspension and tyre impulses.
-void Push(const Wheel& s, float Fs, const TyreResult& tyre, const Substep& k, Motion& m) {
-  Apply(s, ToBt(s.normal * (Fs * k.h) + s.fwd * tyre.forwardImpulse + s.side * tyre.sidewaysImpulse), k, m);
-}
-
 // The bump stops of the wheels that have run out of travel, solved together: a few passes of impulses,
 // each taking out the approach left at a stop (and lifting a wheel that is inside the ground back out
 // over a few steps), never pulling. A single pass in a fixed order lets the first stop's kick roll the
@@ -539,24 +534,31 @@ void BumpStops(std::vector<Wheel>& wheels, const Substep& k, Motion& m, bool rev
   for (Wheel& s : wheels) s.forceSum += s.stop / k.h;
 }
 
-// One substep of a grounded wheel: suspension, then the tyre, then both pushing the body.
-void Roll(Wheel& s, const Substep& k, Motion& m) {
-  const WheelCollider* w = s.w;
-  btVector3 relBt = m.v + m.wv.cross(s.rContact);
-  Vector3 groundVelocity = s.ground ? s.ground->GetPointVelocity(s.point) : Vector3();
-  Vector3 rel = FromBt(relBt) - groundVelocity;
+// A grounded wheel's spring pushing the body this substep; its force is the tyre's load.
+void Spring(Wheel& s, const Substep& k, Motion& m) {
   // The spring follows the mount, the point its axis hangs from, as the body turns.
-  Vector3 mount = FromBt(m.v + m.wv.cross(s.rTop)) - groundVelocity;
-  float Fs = Suspension(s, mount, k);
-  s.forceSum += Fs;
+  Vector3 mount = FromBt(m.v + m.wv.cross(s.rTop));
+  if (s.ground) mount -= s.ground->GetPointVelocity(s.point);
+  s.load = Suspension(s, mount, k);
+  s.forceSum += s.load;
+  if (s.load > 0) Apply(s, ToBt(s.normal * (s.load * k.h)), k, m);
+}
+
+// A grounded wheel's tyre this substep, gripping the body as every spring and stop has left it: were
+// each tyre to follow its own spring, it would meet the roll that spring alone gave the body and push
+// back against it sideways, a push the other springs never undo (a parked vehicle creeps so).
+void Grip(Wheel& s, const Substep& k, Motion& m) {
+  const WheelCollider* w = s.w;
+  Vector3 rel = FromBt(m.v + m.wv.cross(s.rContact));
+  if (s.ground) rel -= s.ground->GetPointVelocity(s.point);
   TyreInput in = s.tyre;
   in.forwardSpeed = Vector3::Dot(rel, s.fwd);
   in.sidewaysSpeed = Vector3::Dot(rel, s.side);
-  in.load = Fs;
+  in.load = s.load + s.stop / k.h;
   in.spin = s.spin;
   TyreResult tyre = SolveTyre(in, w->forwardFriction, w->sidewaysFriction);
   s.spin = tyre.spin;
-  Push(s, Fs, tyre, k, m);
+  Apply(s, ToBt(s.fwd * tyre.forwardImpulse + s.side * tyre.sidewaysImpulse), k, m);
   s.forwardSlip = tyre.forwardSlip;
   s.sidewaysSlip = tyre.sidewaysSlip;
 }
@@ -738,20 +740,24 @@ struct WheelStep {
       s.inertia = std::max(0.5f * w->mass * w->radius * w->radius, 1e-4f);
       if (s.grounded) PrepareTyre(s, k.h);
     }
-    // Each wheel pushes the body as the wheels before it left it. Every other substep takes them in the
-    // reverse order, so that neither side of the vehicle always goes first: a fixed order pulls it
-    // towards the wheels that push last, drifting a straight run and creeping a parked one.
+    // Springs first, then the stops of the wheels out of travel, then the tyres. Each wheel pushes the
+    // body as the wheels before it left it; every other substep takes them in the reverse order, so
+    // that neither side of the vehicle always goes first.
     int n = static_cast<int>(sc.states.size());
     for (int step = 0; step < steps; ++step) {
       m.v += external * k.h;
+      bool reverse = step % 2 == 1;
+      auto at = [&](int i) -> Wheel& { return sc.states[static_cast<size_t>(reverse ? n - 1 - i : i)]; };
+      for (int i = 0; i < n; ++i)
+        if (at(i).grounded) Spring(at(i), k, m);
+      BumpStops(sc.states, k, m, reverse);
       for (int i = 0; i < n; ++i) {
-        Wheel& s = sc.states[static_cast<size_t>(step % 2 ? n - 1 - i : i)];
+        Wheel& s = at(i);
         if (s.grounded)
-          Roll(s, k, m);
+          Grip(s, k, m);
         else
           SpinFree(s, k.h);
       }
-      BumpStops(sc.states, k, m, step % 2 == 1);
     }
     rb->applyCentralImpulse(m.impulse);
     rb->applyTorqueImpulse(m.torque);

@@ -314,3 +314,27 @@ TEST_F(PhysicsTest, WheelInputWakesAParkedVehicle) {
     Steps(1);
   }
 }
+
+// Parked on the flat with a light brake and kept awake, a vehicle stays where it stopped.
+TEST_F(PhysicsTest, ParkedAwakeVehicleDoesNotCreep) {
+  struct Case {
+    int wheels;
+    float brake;
+  } cases[] = {{4, 160}, {6, 220}, {4, 36}};
+  for (const Case& c : cases) {
+    GameObject* ground = Ground();
+    Vehicle v = MakeVehicle({0, 1.2f, 0}, 2500, c.wheels);
+    for (auto* w : v.wheels) w->brakeTorque = c.brake;
+    Steps(150);
+    Vector3 start = v.body->transform()->position();
+    for (int i = 0; i < 500; ++i) {
+      v.body->WakeUp();
+      Steps(1);
+    }
+    float moved = Vector3::Distance(v.body->transform()->position(), start);
+    EXPECT_LT(moved, 0.01f) << c.wheels << " wheels, brake " << c.brake;
+    Destroy(v.body->gameObject());
+    Destroy(ground);
+    Steps(1);
+  }
+}
