@@ -91,6 +91,7 @@ struct WheelScratch {
     // `reach` is the compression the ground asks for, past the travel where the wheel is inside it.
     float spin = 0, compression = 0, reach = 0;
     float forwardSlip = 0, sidewaysSlip = 0;
+    WheelFrictionCurve forward, sideways;  // the wheel's curves on the ground it stands on
     TyreInput tyre;  // what holds for the whole step; each substep adds speeds, load and spin to a copy
   };
   std::vector<std::pair<Rigidbody*, int>> owners;  // per registered wheel: its body, or null

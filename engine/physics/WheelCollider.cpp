@@ -477,6 +477,12 @@ void PrepareTyre(Wheel& s, float h) {
   in.forwardMass = s.mFwd;
   in.sidewaysMass = s.mSide;
   in.dt = h;
+  // What the wheel stands on scales its grip.
+  float grip = std::max(w->groundGrip, 0.0f);
+  s.forward = w->forwardFriction;
+  s.sideways = w->sidewaysFriction;
+  s.forward.stiffness *= grip;
+  s.sideways.stiffness *= grip;
 }
 
 // The spring's force for this substep, from the compression it moves to.
@@ -548,7 +554,6 @@ void Spring(Wheel& s, const Substep& k, Motion& m) {
 // each tyre to follow its own spring, it would meet the roll that spring alone gave the body and push
 // back against it sideways, a push the other springs never undo (a parked vehicle creeps so).
 void Grip(Wheel& s, const Substep& k, Motion& m) {
-  const WheelCollider* w = s.w;
   Vector3 rel = FromBt(m.v + m.wv.cross(s.rContact));
   if (s.ground) rel -= s.ground->GetPointVelocity(s.point);
   TyreInput in = s.tyre;
@@ -556,7 +561,7 @@ void Grip(Wheel& s, const Substep& k, Motion& m) {
   in.sidewaysSpeed = Vector3::Dot(rel, s.side);
   in.load = s.load + s.stop / k.h;
   in.spin = s.spin;
-  TyreResult tyre = SolveTyre(in, w->forwardFriction, w->sidewaysFriction);
+  TyreResult tyre = SolveTyre(in, s.forward, s.sideways);
   s.spin = tyre.spin;
   Apply(s, ToBt(s.fwd * tyre.forwardImpulse + s.side * tyre.sidewaysImpulse), k, m);
   s.forwardSlip = tyre.forwardSlip;

@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+
 #include "engine/core/Component.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/Tyre.h"
@@ -51,6 +53,11 @@ class WheelCollider : public Component {
   float motorTorque = 0;  // N·m, positive drives forward
   float brakeTorque = 0;  // N·m, ≥ 0
   float steerAngle = 0;   // degrees about the body's up axis, positive turns right
+  // The ground under the wheel, as game code reads it (the physics knows shapes, not surfaces): the
+  // weights of the terrain layers under the last contact (all 0 off a terrain), and the grip that
+  // ground gives, a multiple of both friction curves (1 on dirt and rock, less on mud).
+  std::array<float, 4> groundLayerWeights{};
+  float groundGrip = 1.0f;
 
   WheelCollider();
   ~WheelCollider() override;

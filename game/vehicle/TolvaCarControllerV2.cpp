@@ -8,6 +8,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/common/GameKeys.h"
 #include "game/common/LevelEnd.h"
+#include "game/vehicle/WheelGround.h"
 
 using namespace engine;
 
@@ -276,6 +277,11 @@ void TolvaCarControllerV2::AlignWheelModels() {
 
 void TolvaCarControllerV2::FixedUpdate() {
   if (!rigid) return;  // set-up did not finish
+  // The ground under each wheel sets its grip for the coming step.
+  for (auto* w :
+       {&FrontLeftWheelCollider, &FrontRightWheelCollider, &RearLeftWheelCollider, &RearRightWheelCollider})
+    if (WheelCollider* c = w->get()) wheel_ground::Sample(*c);
+  for (WheelCollider* c : Extras()) wheel_ground::Sample(*c);
   Braking();
   Differential();
   AntiRollBars();
