@@ -57,6 +57,7 @@ struct Run {
   TolvaCarControllerV2* car = nullptr;
   std::vector<WheelCollider*> wheels;
   float deepest = 0;  // m, the most any wheel's sphere reached into what is under it
+  bool tipped = false;
 
   explicit Run(const std::string& vehicle, Vector3 at = {0, 0.4f, 0}, float pitch = 0) {
     Prefs::Install(nullptr);
@@ -121,6 +122,11 @@ struct Run {
   float forwardSpeed() const { return car->transform()->InverseTransformDirection(body()->velocity()).z * 3; }
 
   void Track() {
+    // A vehicle on its side or back has no wheel under it to measure.
+    if (car->transform()->up().y < 0.5f) {
+      tipped = true;
+      return;
+    }
     for (WheelCollider* w : wheels) {
       Vector3 c;
       w->GetWorldPose(&c, nullptr);
@@ -161,6 +167,7 @@ struct Run {
 struct Figures {
   float deepest = 0;
   const char* deepestIn = "";
+  std::string tipped;  // the runs in which the vehicle went over
   float to40 = -1;
   float drift = 0;
   float stopG = 0, stopFrom = 0;
@@ -183,6 +190,7 @@ Figures Measure(const std::string& name) {
   Figures f;
   auto deepest = [&f](const Run& r, const char* run) {
     if (r.deepest > f.deepest) f.deepest = r.deepest, f.deepestIn = run;
+    if (r.tipped) f.tipped += f.tipped.empty() ? run : std::string(", ") + run;
   };
   {
     // From rest: 0 to 40, then on to top speed with no steering; the drift over the first 300 m;
@@ -243,18 +251,25 @@ Figures Measure(const std::string& name) {
     deepest(r, "edge");
   }
   {
-    // Full lock at 40 on the flat: the last 4 s of 10 s held at that speed.
+    // Full lock at 40 on the flat, the throttle holding what speed it can: from 1 s after turning in
+    // (the turn settled), for 1.5 s while the speed stays above 30 (a quarter second at least). A turn
+    // at full lock scrubs speed faster than the engines make it, so this is the turn entered at 40 rather
+    // than a circle held there; the row gives the mean speed.
     Run r(name);
     r.Seconds(1);
     r.Reach(40, 40);
-    r.Hold(40, 6, 1);
+    r.Hold(40, 1.0f, 1);
     float g = 0, roll = 0, speed = 0;
     int n = 0;
-    for (int i = 0; i < 240; ++i) {
+    Vector3 before = r.body()->velocity();
+    for (int i = 0; i < 90 && (n < 15 || r.car->speed > 30); ++i) {
       r.Hold(40, 1.0f / 60, 1);
-      float yaw = r.body()->angularVelocity().y;
-      float v = r.body()->velocity().Magnitude();
-      g += std::fabs(yaw * v) / kG;
+      // The acceleration across the path, from the velocity's change over the frame.
+      Vector3 v = r.body()->velocity();
+      Vector3 a = (v - before) * 60.0f;
+      before = v;
+      Vector3 across = Vector3::Cross(Vector3::up(), v.Normalized());
+      g += std::fabs(Vector3::Dot(a, across)) / kG;
       roll += std::fabs(std::asin(std::clamp(r.car->transform()->right().y, -1.0f, 1.0f))) * Mathf::Rad2Deg;
       speed += r.car->speed;
       ++n;
@@ -322,7 +337,7 @@ int main(int argc, char** argv) {
   std::printf("\n");
   row("lowest wheel base below the ground, any run",
       [&](const Figures& f) { return fmt("%.3f m (%s)", f.deepest, f.deepestIn); });
-  row("lateral acceleration, full lock at 40",
+  row("lateral acceleration, turning in at full lock at 40",
       [&](const Figures& f) { return fmt("%.2f g (at %.0f)", f.turnG, f.turnSpeed); });
   row("body roll in that turn", [&](const Figures& f) { return fmt("%.1f deg", f.turnRoll); });
   row("stop from top speed, brakes only",
@@ -332,6 +347,7 @@ int main(int argc, char** argv) {
   row("sideways drift, no input, 300 m", [&](const Figures& f) { return fmt("%.3f m", f.drift); });
   row("parked creep over 10 s, flat / 15 deg",
       [&](const Figures& f) { return fmt("%.1f / %.1f mm", f.creepFlat * 1000, f.creepSlope * 1000); });
+  row("tipped over in", [&](const Figures& f) { return f.tipped.empty() ? std::string("none") : f.tipped; });
   row("0 to 40, Normal mode",
       [&](const Figures& f) { return f.to40 < 0 ? std::string("not reached") : fmt("%.1f s", f.to40); });
   return 0;

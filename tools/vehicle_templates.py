@@ -48,6 +48,7 @@ def wheel_collider(name, pos, v):
             "radius": v["radius"], "suspensionDistance": v["travel"], "forceAppPointDistance": v["app"],
             "mass": v["wheelMass"], "wheelDampingRate": 1.0,
             "suspensionSpring.spring": v["spring"], "suspensionSpring.damper": v["damper"],
+            "forwardFriction.stiffness": v["grip"], "sidewaysFriction.stiffness": v["sideGrip"],
             "motorTorque": 0.0}}]}
 
 
@@ -195,10 +196,20 @@ truck_parts = [
     box("Bumper", (0, 0.6, 3.1), (2.4, 0.3, 0.25), STEEL),
 ]
 
+# Tuning, on dirt (grip 1; mud and grass scale it down). Cornering at full lock is grip-bound, so a
+# vehicle's sideways stiffness sets its lateral acceleration (steady, past the curve's peak: about 0.6 of
+# it); body roll comes from the centre of mass over the point the tyre forces act at (`app` above the
+# wheel base), against the springs and the anti-roll bars; stopping power is the brake torque over the
+# wheel radius (front wheels take `brake`, the rear half of it), below what the forward grip holds.
+#
+# The truck is loaded: 3.8 t with its centre of mass high over the bed, soft anti-roll bars, tyre forces
+# low, so it leans visibly into a hard turn; hard tyres on a heavy axle grip least sideways (about 0.6 g
+# at full lock), it takes 9-14 s to 40 and brakes at about 0.7 g.
 TRUCK = dict(
-    name="Truck", mass=2500, com=(0, 0.3, 0), boxCenter=(0, 1.15, 0), boxSize=(2.3, 1.5, 6.2),
-    track=2.0, front=2.0, rear=-1.8, mount=0.45, radius=0.55, travel=0.3, app=0.2, wheelMass=60,
-    tyreWidth=0.45, spring=40000, damper=4500, torque=2500, maxspeed=60, brake=4000, antiRoll=10000,
+    name="Truck", mass=3800, com=(0, 0.65, 0), boxCenter=(0, 1.15, 0), boxSize=(2.3, 1.5, 6.2),
+    track=2.0, front=2.0, rear=-1.8, mount=0.45, radius=0.55, travel=0.3, app=0.1, wheelMass=60,
+    tyreWidth=0.45, spring=45000, damper=5000, torque=2800, maxspeed=60, brake=4800, antiRoll=4000,
+    grip=1.1, sideGrip=0.8,
     steer=35, highSteer=8, highSteerAt=60, drag=0.05, shiftRate=25, cabin=(-0.45, 1.9, 1.4),
     pivot=(0, 1.5, 0), interior=cab_interior((-0.45, 1.9, 1.4), front=2.47, width=2.2, floor=0.8, roof=2.33, back=0.66),
     curves=curves([(0, 1.0), (20, 0.9), (40, 0.4)], [(0, 0.9), (35, 0.85), (60, 0.4)],
@@ -217,9 +228,11 @@ for p in six_parts:
     if p["name"] in ("Cab", "Hood"):
         p["components"][1]["fields"]["color"] = [0.2, 0.35, 0.15]
 
-SIX = dict(TRUCK, name="SixWheelTruck", mass=4000, com=(0, 0.3, -0.6), boxCenter=(0, 1.15, -0.7),
-           boxSize=(2.3, 1.5, 7.6), rear=-2.2, extra=-3.6, torque=3800, maxspeed=55, brake=5500,
-           spring=50000, damper=6000, parts=six_parts,
+# The six-wheel truck is the heaviest, 5.5 t, slow to turn on its long wheelbase; like the truck it leans
+# and grips about 0.6 g; six braked wheels stop it at about 0.7 g.
+SIX = dict(TRUCK, name="SixWheelTruck", mass=5500, com=(0, 0.65, -0.6), boxCenter=(0, 1.15, -0.7),
+           boxSize=(2.3, 1.5, 7.6), rear=-2.2, extra=-3.6, torque=3800, maxspeed=55, brake=5000,
+           spring=60000, damper=7000, antiRoll=6000, sideGrip=0.85, parts=six_parts,
            curves=curves([(0, 1.0), (20, 0.9), (40, 0.45)], [(0, 0.9), (35, 0.85), (60, 0.45)],
                          [(0, 0.8), (50, 0.75), (70, 0.4)], [(0, 0.7), (60, 0.6), (80, 0.3)]))
 
@@ -235,10 +248,13 @@ jeep_parts = [
     box("SeatFront", (-0.4, 1.25, 0.0), (0.5, 0.2, 0.5), (0.15, 0.12, 0.1)),
     cyl("Spare", (0, 1.0, -2.0), 0.8, 0.3, TYRE, rot=(90, 0, 0)),
 ]
+# The jeep sits between: 1.8 t with crew and kit, all-terrain tyres a little grippier than the trucks'
+# (about 0.75 g), moderate roll, 6-9 s to 40, brakes near 0.75 g.
 JEEP = dict(
-    name="Jeep", mass=1500, com=(0, 0.3, 0), boxCenter=(0, 0.95, 0), boxSize=(1.75, 0.9, 3.9),
-    track=1.6, front=1.35, rear=-1.3, mount=0.5, radius=0.42, travel=0.28, app=0.15, wheelMass=40,
-    tyreWidth=0.35, spring=30000, damper=3500, torque=1800, maxspeed=90, brake=3000, antiRoll=8000,
+    name="Jeep", mass=1800, com=(0, 0.5, 0), boxCenter=(0, 0.95, 0), boxSize=(1.75, 0.9, 3.9),
+    track=1.6, front=1.35, rear=-1.3, mount=0.5, radius=0.42, travel=0.28, app=0.05, wheelMass=40,
+    tyreWidth=0.35, spring=30000, damper=3500, torque=1800, maxspeed=90, brake=1900, antiRoll=3000,
+    grip=1.2, sideGrip=1.15,
     steer=35, highSteer=6, highSteerAt=80, drag=0.03, shiftRate=20, cabin=(-0.4, 1.55, 0.0),
     pivot=(0, 1.2, 0), interior=jeep_interior((-0.4, 1.55, 0.0)),
     curves=curves([(0, 1.0), (15, 0.9), (30, 0.4)], [(0, 0.9), (30, 0.85), (50, 0.4)],
@@ -255,10 +271,13 @@ atv_parts = [
     box("Tank", (0, 1.0, 0.35), (0.5, 0.25, 0.35), ATV_ORANGE),
     box("HandlebarStem", (0, 1.15, 0.5), (0.06, 0.35, 0.06), STEEL),
 ]
+# The ATV is light and quick: 520 kg with its rider high on the seat, knobbly tyres that grip most
+# (about 0.85 g), a little roll, 4-7 s to 40, brakes near 0.75 g.
 ATV = dict(
-    name="ATV", mass=520, com=(0, 0.25, 0), boxCenter=(0, 0.75, 0), boxSize=(1.0, 0.6, 1.9),
-    track=1.0, front=0.65, rear=-0.6, mount=0.35, radius=0.3, travel=0.18, app=0.1, wheelMass=15,
-    tyreWidth=0.28, spring=15000, damper=1400, torque=560, maxspeed=70, brake=900, antiRoll=2500,
+    name="ATV", mass=520, com=(0, 0.3, 0), boxCenter=(0, 0.75, 0), boxSize=(1.0, 0.6, 1.9),
+    track=1.0, front=0.65, rear=-0.6, mount=0.35, radius=0.3, travel=0.18, app=0.05, wheelMass=15,
+    tyreWidth=0.28, spring=15000, damper=1400, torque=520, maxspeed=70, brake=380, antiRoll=1500,
+    grip=1.4, sideGrip=1.35,
     steer=32, highSteer=8, highSteerAt=60, drag=0.03, shiftRate=15, cabin=(0, 1.5, -0.1),
     pivot=(0, 1.0, 0), interior=atv_interior(), cabinWheel=False,
     curves=curves([(0, 1.0), (12, 0.8), (20, 0.35), (40, 0.3)], [(0, 0.9), (35, 0.85), (60, 0.4)],
