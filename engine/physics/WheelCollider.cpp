@@ -268,7 +268,8 @@ void SweepTerrain(const btCollisionObject* o, const btHeightfieldTerrainShape* s
   if ((best.object && (t > best.fraction || (t == 0 && best.fraction == 0 && rise <= best.rise)))) return;
   best.fraction = t;
   best.rise = rise;
-  best.point = pose * (a + d * t - plane.n * r);
+  centre = a + d * t;  // its foot on the plane: the touch, or under a centre already in
+  best.point = pose * (centre - plane.n * (centre - plane.corner).dot(plane.n));
   best.normal = pose.getBasis() * plane.n;
   best.object = o;
   best.child = -1;

@@ -338,3 +338,151 @@ TEST_F(PhysicsTest, ParkedAwakeVehicleDoesNotCreep) {
     Steps(1);
   }
 }
+
+namespace {
+GameObject* FlatTerrain(float height = 0) {
+  auto data = std::make_shared<TerrainData>();
+  data->width = data->depth = 9;
+  data->sizeX = data->sizeZ = 32;
+  data->heights.assign(81, height);
+  auto* g = GameObject::Create("Terrain");
+  g->transform()->SetPosition({-16, 0, -16});
+  g->AddComponent<TerrainCollider>()->terrainData = data;
+  return g;
+}
+// A one-sided platform of height 0.5 over z 0..4, x -4..4: its top, and its front face at z = 0.
+GameObject* Ledge() {
+  auto mesh = std::make_shared<MeshData>();
+  mesh->vertices = {{-4, 0.5f, 0}, {4, 0.5f, 0}, {4, 0.5f, 4}, {-4, 0.5f, 4}, {4, 0, 0}, {-4, 0, 0}};
+  mesh->triangles = {0, 2, 1, 0, 3, 2, 0, 1, 4, 0, 4, 5};
+  auto* g = GameObject::Create("Ledge");
+  g->AddComponent<MeshCollider>()->sharedMesh = mesh;
+  return g;
+}
+}  // namespace
+
+// Wherever a wheel's mount ends up, in or under the ground, its contact pushes towards the mount: the
+// normal never faces away from it, and a wheel inside the ground bottoms out on the surface it must
+// rise to. A wheel of radius 0.5 with 0.3 m of travel, its mount at `at`.
+TEST_F(PhysicsTest, ContactNormalNeverFacesAwayFromTheMount) {
+  enum Kind { Box, Ledge_, Terrain };
+  struct Case {
+    const char* name;
+    Kind ground;
+    Vector3 at;
+    float leastUp;  // the normal's least upward part
+    bool bottomed;
+    float surface;  // the contact's height, or NaN where it lies on an edge
+  };
+  const float edge = std::nanf("");
+  const Case cases[] = {
+      {"ledge edge, overlapping it", Ledge_, {0, 0.6f, -0.2f}, 0.3f, true, edge},
+      {"ledge corner, overlapping it", Ledge_, {4.2f, 0.6f, -0.2f}, 0.3f, true, edge},
+      {"under the ledge's top, behind its face", Ledge_, {0, 0.3f, 0.3f}, 0.99f, true, 0.5f},
+      {"inside a box", Box, {1, -0.2f, 1}, 0.99f, true, 0},
+      {"deep inside a box", Box, {1, -0.45f, 1}, 0.99f, true, 0},
+      {"below a terrain", Terrain, {1, -0.3f, 1}, 0.99f, true, 0},
+      {"far below a terrain", Terrain, {1, -0.9f, 1}, 0.99f, true, 0},
+  };
+  for (const Case& c : cases) {
+    GameObject* g;
+    if (c.ground == Box) {
+      g = Ground();
+      g->GetComponent<BoxCollider>()->size = {20, 1, 20};
+    } else if (c.ground == Terrain) {
+      g = FlatTerrain();
+    } else {
+      g = Ledge();
+    }
+    auto* root = GameObject::Create("Rig");
+    root->transform()->SetPosition(c.at);
+    root->AddComponent<Rigidbody>()->useGravity = false;
+    auto* o = GameObject::Create("Wheel");
+    o->transform()->SetParent(root->transform(), false);
+    auto* w = o->AddComponent<WheelCollider>();
+    w->radius = 0.5f;
+    w->suspensionDistance = 0.3f;
+    Steps(1);
+    WheelHit hit;
+    ASSERT_TRUE(w->GetGroundHit(&hit)) << c.name;
+    EXPECT_GE(hit.normal.y, c.leastUp) << c.name << " " << hit.normal;
+    if (c.bottomed) {
+      EXPECT_FLOAT_EQ(w->compression(), 0.3f) << c.name;
+    }
+    if (!std::isnan(c.surface)) {
+      EXPECT_NEAR(hit.point.y, c.surface, 0.01f) << c.name << " " << hit.point;
+    }
+    Destroy(root);
+    Destroy(g);
+    Steps(1);
+  }
+}
+
+// A vehicle whose mounts start 15 cm inside the ground is pushed out onto it, on every kind of ground,
+// and settles with no wheel in it.
+TEST_F(PhysicsTest, WheelsStartingInsideTheGroundArePushedOut) {
+  enum Kind { Box, Mesh, Terrain };
+  for (Kind ground : {Box, Mesh, Terrain}) {
+    GameObject* g;
+    if (ground == Box) {
+      g = Ground();
+    } else if (ground == Terrain) {
+      g = FlatTerrain();
+    } else {
+      auto mesh = std::make_shared<MeshData>();
+      mesh->vertices = {{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}};
+      mesh->triangles = {0, 2, 1, 0, 3, 2};
+      g = GameObject::Create("Mesh");
+      g->AddComponent<MeshCollider>()->sharedMesh = mesh;
+    }
+    Vehicle v = MakeVehicle({0, 0.15f, 0}, 1500, 4);  // mounts 0.3 m below the root
+    float lowest = 0;
+    for (int i = 0; i < 150; ++i) {
+      Steps(1);
+      if (i < 25) continue;  // a second to rise
+      for (auto* w : v.wheels) {
+        Vector3 centre;
+        w->GetWorldPose(&centre, nullptr);
+        lowest = std::min(lowest, centre.y - w->radius);
+      }
+    }
+    EXPECT_GT(lowest, -0.02f) << ground;
+    for (auto* w : v.wheels) EXPECT_TRUE(w->isGrounded()) << ground;
+    EXPECT_NEAR(TotalLoad(v), 1500 * 9.81f, 1500 * 9.81f * 0.02f) << ground;
+    Destroy(v.body->gameObject());
+    Destroy(g);
+    Steps(1);
+  }
+}
+
+// Two fresh worlds with the same driven, steered vehicle over a terrain and a step give the same state
+// hash after every step.
+TEST(PhysicsDeterminism, WheeledWorldsGiveIdenticalHashesEveryStep) {
+  auto run = [] {
+    Engine engine;
+    PhysicsWorld physics;
+    Time::SetFixedDeltaTime(0.02f);
+    auto data = std::make_shared<TerrainData>();
+    data->width = data->depth = 17;
+    data->sizeX = data->sizeZ = 64;
+    data->heights.resize(17 * 17);
+    for (int i = 0; i < 17 * 17; ++i) data->heights[i] = 0.05f * ((i * 7) % 5);
+    auto* t = GameObject::Create("Terrain");
+    t->transform()->SetPosition({-32, 0, -32});
+    t->AddComponent<TerrainCollider>()->terrainData = data;
+    auto* step = GameObject::Create("Step");
+    step->transform()->SetPosition({0, 0.3f, 8});
+    step->AddComponent<BoxCollider>()->size = {10, 0.3f, 4};
+    Vehicle v = MakeVehicle({0, 1.2f, 0}, 1500, 4);
+    for (int i : {2, 3}) v.wheels[i]->motorTorque = 600;
+    for (int i : {0, 1}) v.wheels[i]->steerAngle = 6;
+    std::vector<uint64_t> hashes;
+    for (int i = 0; i < 200; ++i) {
+      engine.RunFrames(1, 0.02);
+      hashes.push_back(physics.StateHash());
+    }
+    return hashes;
+  };
+  std::vector<uint64_t> a = run();
+  EXPECT_EQ(a, run());
+}
