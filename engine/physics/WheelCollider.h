@@ -31,12 +31,16 @@ struct WheelHit {
 
 // A wheel on the body above it: the wheel centre hangs below this object's position (plus `center`)
 // along the body's down axis, travelling `suspensionDistance`. Each step it sweeps its shape (a sphere
-// of the wheel's radius) down once, skipping its own vehicle, then substeps suspension, slip, tyre
-// forces within the friction ellipse and the wheel's spin. At very low speed and with the brake holding
-// the wheel still, grip comes from solver rows bounded by μ × load, so parked vehicles do not creep.
-// The body's mass is shared among its wheels so that their weights balance about the centre of mass
-// (nearest an even split where more than three wheels leave a choice); each spring carries its share
-// at its target position, so the body rests level.
+// of the wheel's radius) down once, skipping its own vehicle: from two radii above the mount (so a wheel
+// already in the ground finds the top of what it is in) to as far below its travel as the mount falls
+// in the step. A terrain is met on its own triangle under the wheel centre, now or a step ahead; faces
+// are met from the mount's side, so a contact never pushes the wheel down. Then it substeps springs,
+// bump stops (solved together, lifting a wheel that is inside the ground back out), and tyre forces
+// within the friction ellipse and the wheel's spin, the wheels taking turns in alternating order. At
+// very low speed and with the brake holding the wheel still, grip comes from solver rows bounded by
+// μ × load, so parked vehicles do not creep. The body's mass is shared among its wheels so that their
+// weights balance about the centre of mass (nearest an even split where more than three wheels leave a
+// choice); each spring carries its share at its target position, so the body rests level.
 class WheelCollider : public Component {
  public:
   Vector3 center;
