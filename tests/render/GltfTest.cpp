@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 
 #include "engine/core/Log.h"
 #include "engine/render/Gltf.h"
@@ -136,6 +137,327 @@ INSTANTIATE_TEST_SUITE_P(
                                false,
                                true,
                                {{"matrix", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1}}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A small triangle with its corner at `p` and a normal, so the loader keeps its vertex order.
+json MarkerPrimitive(GltfWriter& w, std::array<float, 3> p, int material = -1) {
+  json prim = {
+      {"attributes",
+       {{"POSITION", w.Floats({p[0], p[1], p[2], p[0] + 0.1f, p[1], p[2], p[0], p[1] + 0.1f, p[2]}, 3)},
+        {"NORMAL", w.Floats({0, 0, 1, 0, 0, 1, 0, 0, 1}, 3)}}}};
+  if (material >= 0) prim["material"] = material;
+  return prim;
+}
+
+// Where each triangle's first glTF vertex landed (the corner the winding keeps first).
+std::vector<Vector3> Corners(const Mesh& m) {
+  std::vector<Vector3> out;
+  for (size_t i = 0; i < m.triangles.size(); i += 3) out.push_back(m.vertices[m.triangles[i]]);
+  return out;
+}
+
+::testing::AssertionResult Near(Vector3 actual, Vector3 expected, float tolerance = 1e-5f) {
+  if ((actual - expected).Magnitude() <= tolerance) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << actual << " is not " << expected;
+}
+
+struct Placed {
+  const char* name;
+  std::vector<json> nodes;  // node 0 is the scene's root; the last node holds the mesh
+  Vector3 expected;         // where glTF's (0, 0, 1) lands in our frame
+};
+
+void PrintTo(const Placed& c, std::ostream* os) { *os << c.name; }
+
+class NodeTransforms : public ::testing::TestWithParam<Placed> {};
+
+// glTF's front (+Z) stays our forward and its left (+X) becomes our left (-X); translation, rotation,
+// scale and matrices compose from the root down.
+TEST_P(NodeTransforms, PlaceTheMeshInOurFrame) {
+  TempContent content("gltf_nodes");
+  GltfWriter w;
+  int mesh = w.Add("meshes", {{"primitives", json::array({MarkerPrimitive(w, {0, 0, 1})})}});
+  std::vector<json> nodes = GetParam().nodes;
+  nodes.back()["mesh"] = mesh;
+  w.doc["nodes"] = nodes;
+  w.doc["scenes"] = {{{"nodes", {0}}}};
+  std::string error;
+  auto m = Read(w, &error);
+  ASSERT_NE(m, nullptr) << error;
+  ASSERT_EQ(Corners(*m).size(), 1u);
+  EXPECT_TRUE(Near(Corners(*m)[0], GetParam().expected));
+}
+
+const float kHalf = 0.70710678f;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NodeTransforms,
+    ::testing::Values(
+        Placed{"none", {json::object()}, {0, 0, 1}},
+        Placed{"translation", {{{"translation", {1, 2, 3}}}}, {-1, 2, 4}},
+        // A quarter turn about +Y in glTF's right-handed frame takes the front (+Z) to the left (+X).
+        Placed{"rotation", {{{"rotation", {0, kHalf, 0, kHalf}}}}, {-1, 0, 0}},
+        Placed{"scale", {{{"scale", {2, 3, 4}}}}, {0, 0, 4}},
+        Placed{"matrix", {{{"matrix", {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 5, 6, 7, 1}}}}, {-6, 6, 7}},
+        // T × R × S, parent before child: (0 0 1) scaled to (0 0 2), turned to (2 0 0), moved to (3 0 0).
+        Placed{"hierarchy",
+               {{{"translation", {1, 0, 0}}, {"children", {1}}},
+                {{"rotation", {0, kHalf, 0, kHalf}}, {"children", {2}}},
+                {{"scale", {2, 2, 2}}}},
+               {-3, 0, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct SceneCase {
+  const char* name;
+  json scenes;            // null: none
+  json scene;             // null: not named
+  std::vector<float> xs;  // glTF x of each node drawn, in order
+};
+
+void PrintTo(const SceneCase& c, std::ostream* os) { *os << c.name; }
+
+class DefaultScene : public ::testing::TestWithParam<SceneCase> {};
+
+// Nodes 0 (x 1) and 1 (x 2), node 1 with the child 2 (x 2 + 3); one mesh on all three.
+TEST_P(DefaultScene, DrawsTheNodesOfTheSceneItPicks) {
+  TempContent content("gltf_scenes");
+  GltfWriter w;
+  int mesh = w.Add("meshes", {{"primitives", json::array({MarkerPrimitive(w, {0, 0, 0})})}});
+  w.doc["nodes"] = {{{"mesh", mesh}, {"translation", {1, 0, 0}}},
+                    {{"mesh", mesh}, {"translation", {2, 0, 0}}, {"children", {2}}},
+                    {{"mesh", mesh}, {"translation", {3, 0, 0}}}};
+  if (!GetParam().scenes.is_null()) w.doc["scenes"] = GetParam().scenes;
+  if (!GetParam().scene.is_null()) w.doc["scene"] = GetParam().scene;
+  std::string error;
+  auto m = Read(w, &error);
+  ASSERT_NE(m, nullptr) << error;
+  std::vector<float> xs;
+  for (Vector3 c : Corners(*m)) xs.push_back(-c.x);
+  EXPECT_EQ(xs, GetParam().xs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DefaultScene,
+    ::testing::Values(SceneCase{"named", {{{"nodes", {0}}}, {{"nodes", {1}}}}, 1, {2, 5}},
+                      SceneCase{"first_when_unnamed", {{{"nodes", {0}}}, {{"nodes", {1}}}}, nullptr, {1}},
+                      SceneCase{"two_roots", {{{"nodes", {0, 1}}}}, 0, {1, 2, 5}},
+                      // Without scenes only the nodes that are nobody's child are roots: node 2 comes once.
+                      SceneCase{"no_scenes", nullptr, nullptr, {1, 2, 5}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Positions and normals interleaved in one view, and every integer form an attribute may take: read
+// with the view's stride and normalised only where the accessor says so.
+TEST(GltfAccessors, InterleavedAndIntegerAttributesReadTheirValues) {
+  TempContent content("gltf_accessors");
+  GltfWriter w;
+  std::string interleaved = Bytes({0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f,
+                                   0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f});
+  int view = w.View(interleaved, 24);
+  int positions = w.Accessor(view, kFloat, 3, "VEC3", {{"min", {0, 0, 0}}, {"max", {1, 1, 0}}});
+  int normals = w.Accessor(view, kFloat, 3, "VEC3", {{"byteOffset", 12}});
+  // Quantized: positions in whole SHORT units, normals as normalized BYTEs, uvs as plain UNSIGNED_BYTEs,
+  // colours as normalized UNSIGNED_SHORT.
+  int qPositions = w.Accessor(w.View(Bytes<int16_t>({0, 0, 0, 0, 0, 3, 0, 0, 0, 0, -2, 0}), 8), kShort, 3,
+                              "VEC3", {{"min", {0, 0, -2}}, {"max", {0, 3, 0}}});
+  int qNormals = w.Accessor(w.View(Bytes<int8_t>({127, 0, 0, 0, 0, -127, 0, 0, 0, 0, -128, 0}), 4), kByte, 3,
+                            "VEC3", {{"normalized", true}});
+  int qUvs = w.Accessor(w.View(Bytes<uint8_t>({0, 0, 2, 0, 0, 4})), kUByte, 3, "VEC2");
+  int qColours = w.Accessor(w.View(Bytes<uint16_t>({65535, 0, 0, 0, 65535, 0, 0, 0, 65535})), kUShort, 3,
+                            "VEC3", {{"normalized", true}});
+  w.MeshOnNode(json::array(
+      {{{"attributes", {{"POSITION", positions}, {"NORMAL", normals}}}},
+       {{"attributes",
+         {{"POSITION", qPositions}, {"NORMAL", qNormals}, {"TEXCOORD_0", qUvs}, {"COLOR_0", qColours}}}}}));
+  std::string error;
+  auto m = Read(w, &error);
+  ASSERT_NE(m, nullptr) << error;
+  ASSERT_EQ(m->vertices.size(), 6u);
+  EXPECT_EQ(m->vertices[1], Vector3(-1, 0, 0));
+  EXPECT_EQ(m->vertices[2], Vector3(0, 1, 0));
+  EXPECT_EQ(m->normals[0], Vector3(0, 0, 1));
+  EXPECT_EQ(m->vertices[4], Vector3(0, 3, 0));
+  EXPECT_EQ(m->vertices[5], Vector3(0, 0, -2));
+  EXPECT_TRUE(Near(m->normals[3], {-1, 0, 0}));
+  EXPECT_TRUE(Near(m->normals[4], {0, -1, 0}));
+  EXPECT_TRUE(Near(m->normals[5], {0, 0, -1}));  // -128 clamps to -1
+  EXPECT_EQ(m->uv[4], Vector2(2, 1));            // v flipped: glTF's v runs down the image
+  EXPECT_EQ(m->uv[5], Vector2(0, -3));
+  EXPECT_EQ(m->colors[3], Color(1, 0, 0, 1));
+  EXPECT_EQ(m->colors[4], Color(0, 1, 0, 1));
+  EXPECT_EQ(m->colors[0], Color::white());  // the primitive without colours
+}
+
+struct Refused {
+  const char* name;
+  std::function<void(GltfWriter&)> make;
+  const char* says;
+};
+
+void PrintTo(const Refused& c, std::ostream* os) { *os << c.name; }
+
+class RefusedFiles : public ::testing::TestWithParam<Refused> {};
+
+// Each file is refused whole with a reason naming the place, before anything outside its buffers is
+// read (the sanitizer build sees to that).
+TEST_P(RefusedFiles, AreRefusedNamingThePlace) {
+  TempContent content("gltf_refused");
+  GltfWriter w;
+  GetParam().make(w);
+  std::string error;
+  EXPECT_EQ(Read(w, &error), nullptr);
+  EXPECT_NE(error.find(GetParam().says), std::string::npos) << error;
+}
+
+// Three positions at y = 0 in a view of their own; a sparse accessor over them (or over none) puts
+// `values` at `indices`.
+json SparsePositions(GltfWriter& w, bool withView, const std::vector<uint32_t>& indices,
+                     const std::vector<float>& values, int indexType = kUShort, json tweak = json::object()) {
+  std::string ix;
+  for (uint32_t i : indices) ix += indexType == kUByte ? Bytes({uint8_t(i)}) : Bytes({uint16_t(i)});
+  json sparse = {{"count", indices.size()},
+                 {"indices", {{"bufferView", w.View(ix)}, {"componentType", indexType}}},
+                 {"values", {{"bufferView", w.View(Bytes(values))}}}};
+  for (auto& [key, value] : tweak.items()) {
+    if (value.is_object())
+      sparse[key].update(value);
+    else
+      sparse[key] = value;
+  }
+  int view = w.View(Bytes({0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f}));
+  json extra = {{"sparse", sparse}, {"min", {0, 0, 0}}, {"max", {1, 1, 1}}};
+  if (!withView) extra["bufferView"] = nullptr;
+  return w.Accessor(view, kFloat, 3, "VEC3", extra);
+}
+
+// The sparse values replace the elements they name; without a view the rest are zeros.
+TEST(GltfAccessors, SparseAccessorsReplaceTheElementsTheyName) {
+  TempContent content("gltf_sparse");
+  struct Case {
+    bool withView;
+    int indexType;
+    std::vector<float> values;
+    Vector3 expected[3];
+  };
+  // The base is (0 0 0), (1 0 0), (0 0 1); the values raise the last two (a sparse element is whole).
+  for (const Case& c : {Case{true, kUShort, {1, 5, 0, 0, 6, 1}, {{0, 0, 0}, {-1, 5, 0}, {0, 6, 1}}},
+                        Case{false, kUByte, {0, 5, 0, 0, 6, 0}, {{0, 0, 0}, {0, 5, 0}, {0, 6, 0}}}}) {
+    SCOPED_TRACE(c.withView ? "over a view" : "over zeros");
+    GltfWriter w;
+    json pos = SparsePositions(w, c.withView, {1, 2}, c.values, c.indexType);
+    w.MeshOnNode(json::array(
+        {{{"attributes", {{"POSITION", pos}, {"NORMAL", w.Floats({0, 0, 1, 0, 0, 1, 0, 0, 1}, 3)}}}}}));
+    std::string error;
+    auto m = Read(w, &error);
+    ASSERT_NE(m, nullptr) << error;
+    ASSERT_EQ(m->vertices.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(m->vertices[i], c.expected[i]) << "vertex " << i;
+  }
+}
+
+json OnePrimitive(GltfWriter& w, json pos) {
+  w.MeshOnNode(json::array({{{"attributes", {{"POSITION", pos}}}}}));
+  return pos;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedFiles,
+    ::testing::Values(
+        Refused{"sparse_index_past_count",
+                [](GltfWriter& w) {
+                  OnePrimitive(w, SparsePositions(w, true, {1, 3}, std::vector<float>(6)));
+                },
+                "accessors[0]): sparse index 1 is 3, past the 3 elements"},
+        Refused{"sparse_indices_not_increasing",
+                [](GltfWriter& w) {
+                  OnePrimitive(w, SparsePositions(w, false, {2, 1}, std::vector<float>(6)));
+                },
+                "sparse index 1 is 1, not above the one before"},
+        Refused{"sparse_count_above_accessor",
+                [](GltfWriter& w) {
+                  OnePrimitive(
+                      w, SparsePositions(w, true, {0, 1}, std::vector<float>(6), kUShort, {{"count", 4}}));
+                },
+                "sparse count 4 is outside 1..3"},
+        Refused{"sparse_values_past_view",
+                [](GltfWriter& w) {
+                  OnePrimitive(w, SparsePositions(w, true, {0, 1}, std::vector<float>(3)));
+                },
+                "sparse.values: 24 bytes from offset 0 run past buffer view"},
+        Refused{"sparse_indices_offset_past_view",
+                [](GltfWriter& w) {
+                  OnePrimitive(w, SparsePositions(w, true, {0, 1}, std::vector<float>(6), kUShort,
+                                                  {{"indices", {{"byteOffset", 2}}}}));
+                },
+                "sparse.indices: 4 bytes from offset 2 run past buffer view"},
+        Refused{"sparse_negative_offset",
+                [](GltfWriter& w) {
+                  OnePrimitive(w, SparsePositions(w, true, {0, 1}, std::vector<float>(6), kUShort,
+                                                  {{"values", {{"byteOffset", -8}}}}));
+                },
+                "from offset -8 run past"},
+        Refused{"sparse_float_indices",
+                [](GltfWriter& w) {
+                  OnePrimitive(w, SparsePositions(w, true, {0, 1}, std::vector<float>(6), kUShort,
+                                                  {{"indices", {{"componentType", kFloat}}}}));
+                },
+                "sparse indices of SCALAR of FLOAT are not"},
+        Refused{"sparse_view_missing",
+                [](GltfWriter& w) {
+                  OnePrimitive(w, SparsePositions(w, true, {0, 1}, std::vector<float>(6), kUShort,
+                                                  {{"values", {{"bufferView", 40}}}}));
+                },
+                "accessors[0].sparse.values.bufferView: buffer view 40 does not exist"},
+        // A few bytes asking for a hundred million zeros.
+        Refused{"viewless_count_too_large",
+                [](GltfWriter& w) {
+                  OnePrimitive(w, w.Accessor(0, kFloat, 100000000, "VEC3", {{"bufferView", nullptr}}));
+                },
+                "100000000 elements, more than the 4194304 a mesh may hold"},
+        Refused{"unnormalized_byte_colours",
+                [](GltfWriter& w) {
+                  int pos = w.Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}, 3);
+                  int col = w.Accessor(w.View(std::string(12, '\xff')), kUByte, 3, "VEC4");
+                  w.MeshOnNode(json::array({{{"attributes", {{"POSITION", pos}, {"COLOR_0", col}}}}}));
+                },
+                "VEC4 of UNSIGNED_BYTE does not fit colours"},
+        Refused{"unnormalized_short_normals",
+                [](GltfWriter& w) {
+                  int pos = w.Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}, 3);
+                  int n = w.Accessor(w.View(std::string(18, '\0')), kShort, 3, "VEC3");
+                  w.MeshOnNode(json::array({{{"attributes", {{"POSITION", pos}, {"NORMAL", n}}}}}));
+                },
+                "VEC3 of SHORT does not fit normals"},
+        Refused{"unknown_mode",
+                [](GltfWriter& w) {
+                  w.MeshOnNode(
+                      json::array({{{"attributes", {{"POSITION", w.Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}, 3)}}},
+                                    {"mode", 9}}}));
+                },
+                "meshes[0].primitives[0]: mode 9 is not a glTF primitive mode"},
+        Refused{"required_extension",
+                [](GltfWriter& w) {
+                  OnePrimitive(w, w.Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}, 3));
+                  w.doc["extensionsUsed"] = json::array({"KHR_draco_mesh_compression"});
+                  w.doc["extensionsRequired"] = json::array({"KHR_draco_mesh_compression"});
+                },
+                "\"KHR_draco_mesh_compression\" is not an extension this loader reads"},
+        Refused{"alpha_mode",
+                [](GltfWriter& w) {
+                  w.MeshOnNode(json::array({MarkerPrimitive(w, {0, 0, 0}, 0)}));
+                  w.Add("materials", {{"alphaMode", "CUTOUT"}});
+                },
+                "materials[0].alphaMode: \"CUTOUT\" is not OPAQUE, MASK or BLEND"},
+        Refused{"colour_factor",
+                [](GltfWriter& w) {
+                  w.MeshOnNode(json::array({MarkerPrimitive(w, {0, 0, 0}, 0)}));
+                  w.Add("materials", {{"pbrMetallicRoughness", {{"baseColorFactor", {1, 2, 1, 1}}}}});
+                },
+                "materials[0].baseColorFactor: 2 is outside 0..1"},
+        Refused{"only_lines",
+                [](GltfWriter& w) {
+                  w.MeshOnNode(json::array(
+                      {{{"attributes", {{"POSITION", w.Floats({0, 0, 0, 1, 0, 0}, 3)}}}, {"mode", 1}}}));
+                },
+                "holds no triangles: skipped 1 primitives of points or lines"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
