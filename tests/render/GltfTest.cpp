@@ -4,6 +4,10 @@
 #include <cmath>
 #include <functional>
 
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include <stb/stb_image_write.h>
+
 #include "engine/core/Log.h"
 #include "engine/render/Gltf.h"
 #include "tests/render/GltfWriter.h"
@@ -459,5 +463,253 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "holds no triangles: skipped 1 primitives of points or lines"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every triangle mode a mesh can draw, over a flat fan of points facing glTF's front: triangles, a
+// strip and a fan unrolled (keeping the first triangle's orientation), points and lines left out.
+TEST(GltfModes, StripsAndFansAreUnrolledAndLinesLeftOutWithOneWarning) {
+  TempContent content("gltf_modes");
+  GltfWriter w;
+  // Six points up a ladder facing +Z: (0 1 2) and the strip's (1 3 2) turn counter-clockwise.
+  std::vector<float> zigzag;
+  for (int i = 0; i < 6; ++i) zigzag.insert(zigzag.end(), {float(i % 2), float(i / 2), 0});
+  // Five points around (0 0 0), counter-clockwise seen from +Z, as a fan.
+  std::vector<float> round = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, -1, 1, 0};
+  int strip = w.Floats(zigzag, 3), fan = w.Floats(round, 3);
+  auto prim = [](int pos, int mode) { return json{{"attributes", {{"POSITION", pos}}}, {"mode", mode}}; };
+  json listed = prim(strip, 4);
+  listed["indices"] = w.Indices({0, 1, 2, 1, 3, 2});
+  json primitives = json::array(
+      {listed, prim(strip, 5), prim(fan, 6), prim(strip, 0), prim(strip, 1), prim(strip, 2), prim(strip, 3)});
+  // Two strips joined through repeated vertices: the four triangles of the joint cover nothing and are
+  // dropped.
+  primitives.push_back({{"attributes", {{"POSITION", strip}}},
+                        {"indices", w.Indices({0, 1, 2, 3, 3, 2, 2, 3, 4, 5})},
+                        {"mode", 5}});
+  w.MeshOnNode(primitives);
+  std::string path = content.Write("modes.gltf", w.Gltf());
+  LogCapture log;
+  std::shared_ptr<Mesh> m = LoadGltfMesh(path);
+  ASSERT_NE(m, nullptr);
+  // 2 listed triangles, 4 of the strip, 3 of the fan, 8 - 4 of the joined strips.
+  EXPECT_EQ(m->triangles.size() / 3, 2u + 4 + 3 + 4);
+  for (size_t i = 0; i < m->triangles.size(); i += 3) {
+    const auto& v = m->vertices;
+    Vector3 face = Vector3::Cross(v[m->triangles[i + 1]] - v[m->triangles[i]],
+                                  v[m->triangles[i + 2]] - v[m->triangles[i]]);
+    EXPECT_GT(face.z, 0) << "triangle " << i / 3 << " turns away from the front";
+  }
+  ASSERT_EQ(log.Count(LogLevel::Warning), 1);
+  EXPECT_TRUE(log.Contains("modes.gltf: skipped 4 primitives of points or lines"));
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+  // Once per file: a second load of the same file says nothing more.
+  m.reset();
+  log.Clear();
+  EXPECT_NE(LoadGltfMesh(path), nullptr);
+  EXPECT_EQ(log.Lines().size(), 0u);
+}
+
+// Warnings of the parser reach the log too, naming the file.
+TEST(GltfModes, ParserWarningsAreLoggedWithTheFileName) {
+  TempContent content("gltf_warnings");
+  GltfWriter w;
+  w.MeshOnNode(json::array({MarkerPrimitive(w, {0, 0, 0})}));
+  // An image nothing draws, whose file is missing: tinygltf warns and goes on.
+  w.Add("images", {{"uri", "missing.png"}});
+  std::string path = content.Write("warns.gltf", w.Gltf());
+  LogCapture log;
+  EXPECT_NE(LoadGltfMesh(path), nullptr);
+  EXPECT_TRUE(log.Contains("warns.gltf: Failed to load external 'uri' for image[0]"));
+  for (const auto& line : log.Lines()) {
+    EXPECT_EQ(line.level, LogLevel::Warning);
+    EXPECT_NE(line.text.find("warns.gltf: "), std::string::npos) << line.text;
+  }
+}
+
+// Normals each primitive brings are kept; a primitive without them gets flat ones of its own, and no
+// other primitive's normals change.
+TEST(GltfNormals, OnlyAPrimitiveWithoutNormalsGetsComputedOnes) {
+  TempContent content("gltf_normals");
+  GltfWriter w;
+  // Authored normals tilted off the face on purpose: a recomputation would straighten them.
+  json authored = MarkerPrimitive(w, {0, 0, 0});
+  authored["attributes"]["NORMAL"] = w.Floats({0, 0.6f, 0.8f, 0, 0.6f, 0.8f, 0, 0.6f, 0.8f}, 3);
+  json bare = {{"attributes", {{"POSITION", w.Floats({0, 0, 0, 0, 0, 1, 1, 0, 0}, 3)}}}};  // faces +Y
+  w.MeshOnNode(json::array({authored, bare, authored}));
+  std::string error;
+  auto m = Read(w, &error);
+  ASSERT_NE(m, nullptr) << error;
+  ASSERT_EQ(m->normals.size(), 9u);
+  for (size_t i : {0, 1, 2, 6, 7, 8}) EXPECT_TRUE(Near(m->normals[i], {0, 0.6f, 0.8f})) << "vertex " << i;
+  for (size_t i : {3, 4, 5}) EXPECT_TRUE(Near(m->normals[i], {0, 1, 0})) << "vertex " << i;
+}
+
+// Under a squashing scale a normal moves by the inverse transpose: it tilts towards the squashed axis
+// instead of away from it, and stays square to its face.
+TEST(GltfNormals, NormalsFollowTheInverseTranspose) {
+  TempContent content("gltf_inverse_transpose");
+  GltfWriter w;
+  // A face through (1 0 0), (0 0 1) and (1 1 0) with its true normal (1 0 1) / √2.
+  float k = 0.70710678f;
+  json prim = {{"attributes",
+                {{"POSITION", w.Floats({1, 0, 0, 0, 0, 1, 1, 1, 0}, 3)},
+                 {"NORMAL", w.Floats({k, 0, k, k, 0, k, k, 0, k}, 3)}}}};
+  w.MeshOnNode(json::array({prim}), {{"scale", {4, 1, 1}}});
+  std::string error;
+  auto m = Read(w, &error);
+  ASSERT_NE(m, nullptr) << error;
+  // glTF (1/4, 0, 1) normalised, then X mirrored.
+  Vector3 expected = Vector3(-0.25f, 0, 1).Normalized();
+  EXPECT_TRUE(Near(m->normals[0], expected));
+  Vector3 edge = m->vertices[1] - m->vertices[0];
+  EXPECT_NEAR(Vector3::Dot(edge, m->normals[0]), 0, 1e-5f);
+}
+
+// A PNG of `w` × `h` RGBA pixels, top row first.
+std::string Png(int w, int h, const std::vector<uint8_t>& rgba) {
+  std::string out;
+  stbi_write_png_to_func(
+      [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), size_t(size));
+      },
+      &out, w, h, 4, rgba.data(), w * 4);
+  return out;
+}
+
+// 2 × 2: red top left, green top right, blue bottom left, white bottom right.
+const std::vector<uint8_t> kQuadrants = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+
+// Each material becomes one part holding the triangles of every primitive that uses it, with its
+// colour, alpha mode, cutoff and sides.
+TEST(GltfMaterials, EachMaterialIsOnePartWithItsSurface) {
+  TempContent content("gltf_materials");
+  GltfWriter w;
+  w.MeshOnNode(json::array({MarkerPrimitive(w, {0, 0, 0}, 0), MarkerPrimitive(w, {1, 0, 0}, 1),
+                            MarkerPrimitive(w, {2, 0, 0}, 0), MarkerPrimitive(w, {3, 0, 0})}));
+  w.Add("materials", {{"pbrMetallicRoughness", {{"baseColorFactor", {1, 0.5, 0.25, 0.75}}}},
+                      {"alphaMode", "MASK"},
+                      {"alphaCutoff", 0.3},
+                      {"doubleSided", true}});
+  w.Add("materials", {{"alphaMode", "BLEND"}});
+  std::string error;
+  auto m = Read(w, &error);
+  ASSERT_NE(m, nullptr) << error;
+  ASSERT_EQ(m->parts.size(), 3u);
+  struct Expect {
+    uint32_t first, count;
+    std::vector<float> xs;  // glTF x of the marker triangles in the part
+    Color color;
+    AlphaMode mode;
+    float cutoff;
+    bool doubleSided;
+  };
+  const Expect expected[3] = {{0, 6, {0, 2}, {1, 0.5f, 0.25f, 0.75f}, AlphaMode::Mask, 0.3f, true},
+                              {6, 3, {1}, Color::white(), AlphaMode::Blend, 0.5f, false},
+                              {9, 3, {3}, Color::white(), AlphaMode::Opaque, 0.5f, false}};
+  std::vector<Vector3> corners = Corners(*m);
+  for (size_t p = 0; p < 3; ++p) {
+    SCOPED_TRACE("part " + std::to_string(p));
+    const MeshPart& part = m->parts[p];
+    EXPECT_EQ(part.firstIndex, expected[p].first);
+    EXPECT_EQ(part.indexCount, expected[p].count);
+    for (uint32_t t = 0; t < part.indexCount / 3; ++t)
+      EXPECT_FLOAT_EQ(-corners[part.firstIndex / 3 + t].x, expected[p].xs[t]);
+    EXPECT_EQ(part.surface.baseColor, expected[p].color);
+    EXPECT_EQ(part.surface.alphaMode, expected[p].mode);
+    EXPECT_FLOAT_EQ(part.surface.alphaCutoff, expected[p].cutoff);
+    EXPECT_EQ(part.surface.doubleSided, expected[p].doubleSided);
+    EXPECT_EQ(part.surface.baseColorTexture, nullptr);
+  }
+  EXPECT_TRUE(m->colors.empty());  // no primitive has colours of its own
+}
+
+struct TextureCase {
+  const char* name;
+  bool binary;
+  // Adds the image the texture shows and returns its index.
+  std::function<int(GltfWriter&, const TempContent&)> image;
+};
+
+void PrintTo(const TextureCase& c, std::ostream* os) { *os << c.name; }
+
+class BaseColorTextures : public ::testing::TestWithParam<TextureCase> {};
+
+// The texture reaches the part decoded, rows bottom first as GL reads them, once for every material
+// that shows it; its sampler says how it wraps and filters, and the uv set is the one it names.
+TEST_P(BaseColorTextures, AreDecodedFromWhereverTheFileKeepsThem) {
+  TempContent content("gltf_textures");
+  GltfWriter w;
+  int image = GetParam().image(w, content);
+  w.Add("samplers", {{"magFilter", 9728}, {"wrapS", 33071}, {"wrapT", 33071}});
+  w.Add("textures", {{"source", image}, {"sampler", 0}});
+  w.Add("materials", {{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}, {"texCoord", 1}}}}}});
+  w.Add("materials", {{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}, {"texCoord", 1}}}}},
+                      {"doubleSided", true}});
+  json a = MarkerPrimitive(w, {0, 0, 0}, 0), b = MarkerPrimitive(w, {1, 0, 0}, 1);
+  a["attributes"]["TEXCOORD_0"] = w.Floats({9, 9, 9, 9, 9, 9}, 2);
+  a["attributes"]["TEXCOORD_1"] = w.Floats({0, 0, 1, 0, 0, 1}, 2);
+  b["attributes"]["TEXCOORD_1"] = a["attributes"]["TEXCOORD_1"];
+  w.MeshOnNode(json::array({a, b}));
+  std::string bytes = GetParam().binary ? w.Glb() : w.Gltf();
+  std::string error;
+  auto m = ReadGltfMesh(content.Write(GetParam().binary ? "tex.glb" : "tex.gltf", bytes),
+                        std::vector<unsigned char>(bytes.begin(), bytes.end()), &error);
+  ASSERT_NE(m, nullptr) << error;
+  ASSERT_EQ(m->parts.size(), 2u);
+  std::shared_ptr<Texture2D> t = m->parts[0].surface.baseColorTexture;
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(m->parts[1].surface.baseColorTexture, t);
+  ASSERT_EQ(t->width(), 2);
+  ASSERT_EQ(t->height(), 2);
+  auto pixel = [&](int x, int y) {  // y counted from the bottom
+    const uint8_t* p = &t->pixels()[size_t(y * 2 + x) * 4];
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  EXPECT_EQ(pixel(0, 1), (std::array<int, 3>{255, 0, 0}));  // the image's top left
+  EXPECT_EQ(pixel(0, 0), (std::array<int, 3>{0, 0, 255}));  // its bottom left
+  EXPECT_FALSE(t->repeat);
+  EXPECT_FALSE(t->smooth);
+  EXPECT_EQ(m->uv[1], Vector2(1, 1));  // TEXCOORD_1's (1 0), v flipped
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, BaseColorTextures,
+    ::testing::Values(
+        TextureCase{
+            "data_uri", false,
+            [](GltfWriter& w, const TempContent&) {
+              return w.Add("images", {{"uri", "data:image/png;base64," + Base64(Png(2, 2, kQuadrants))}});
+            }},
+        TextureCase{"buffer_view_in_glb", true,
+                    [](GltfWriter& w, const TempContent&) {
+                      return w.Add("images", {{"bufferView", w.View(Png(2, 2, kQuadrants))},
+                                              {"mimeType", "image/png"}});
+                    }},
+        TextureCase{"file_beside", false,
+                    [](GltfWriter& w, const TempContent& c) {
+                      c.Write("textures/quadrants.png", Png(2, 2, kQuadrants));
+                      return w.Add("images", {{"uri", "textures/quadrants.png"}});
+                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An image a material shows must decode; one nothing shows is not even looked at.
+TEST(GltfMaterials, AnImageThatCannotBeDecodedRefusesTheFileOnlyWhenShown) {
+  TempContent content("gltf_bad_image");
+  for (bool shown : {false, true}) {
+    SCOPED_TRACE(shown ? "shown" : "unused");
+    GltfWriter w;
+    w.Add("images", {{"uri", "data:image/png;base64," + Base64("not a picture at all")}});
+    w.Add("textures", {{"source", 0}});
+    w.Add("materials", {{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}});
+    w.MeshOnNode(json::array({MarkerPrimitive(w, {0, 0, 0}, shown ? 0 : -1)}));
+    std::string error;
+    auto m = Read(w, &error);
+    if (shown) {
+      EXPECT_EQ(m, nullptr);
+      EXPECT_NE(error.find("images[0]: not an image that can be read"), std::string::npos) << error;
+    } else {
+      EXPECT_NE(m, nullptr) << error;
+    }
+  }
+}
 
 }  // namespace
