@@ -10,6 +10,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Gltf.h"
+#include "engine/render/Light.h"
+#include "tests/render/GlFixture.h"
 #include "tests/render/GltfWriter.h"
 
 using namespace engine;
@@ -710,6 +712,171 @@ TEST(GltfMaterials, AnImageThatCannotBeDecodedRefusesTheFileOnlyWhenShown) {
       EXPECT_NE(m, nullptr) << error;
     }
   }
+}
+
+// A 2 × 2 quad facing glTF's front (+Z) centred on (x 0 0), its uvs showing an image upright to a
+// viewer in front: the image's top left at the viewer's top left, glTF's (-1 1 0).
+json QuadPrimitive(GltfWriter& w, int material, float x = 0) {
+  json p = {{"attributes",
+             {{"POSITION", w.Floats({x - 1, -1, 0, x + 1, -1, 0, x + 1, 1, 0, x - 1, 1, 0}, 3)},
+              {"NORMAL", w.Floats({0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1}, 3)},
+              {"TEXCOORD_0", w.Floats({0, 1, 1, 1, 1, 0, 0, 0}, 2)}}},
+            {"indices", w.Indices({0, 1, 2, 0, 2, 3})}};
+  if (material >= 0) p["material"] = material;
+  return p;
+}
+
+// A texture of `pixels` (top row first) shown without filtering, as material 0's base colour.
+void NearestTexture(GltfWriter& w, int width, int height, const std::vector<uint8_t>& pixels, json material) {
+  w.Add("images", {{"uri", "data:image/png;base64," + Base64(Png(width, height, pixels))}});
+  w.Add("samplers", {{"magFilter", 9728}, {"minFilter", 9728}});
+  w.Add("textures", {{"source", 0}, {"sampler", 0}});
+  material["pbrMetallicRoughness"]["baseColorTexture"] = {{"index", 0}};
+  w.Add("materials", material);
+}
+
+class GltfPicture : public GlTest {
+ protected:
+  MeshRenderer* Show(const GltfWriter& w, Vector3 position, ShaderKind shader = ShaderKind::Unlit) {
+    std::string error;
+    std::shared_ptr<Mesh> mesh = Read(w, &error);
+    EXPECT_NE(mesh, nullptr) << error;
+    GameObject* o = GameObject::Create("glTF");
+    o->transform()->SetPosition(position);
+    o->AddComponent<MeshFilter>()->mesh = mesh;
+    MeshRenderer* r = o->AddComponent<MeshRenderer>();
+    r->shader = shader;
+    return r;
+  }
+  // Offset from the centre of the frame, in pixels.
+  Rgba Off(int dx, int dy) const { return At(kWidth / 2 + dx, kHeight / 2 + dy); }
+  TempContent content_{"gltf_picture"};
+};
+
+struct View {
+  const char* name;
+  Vector3 eye, forward, up;
+  Color face;  // the colour of the cube's face the camera looks at
+};
+
+void PrintTo(const View& c, std::ostream* os) { *os << c.name; }
+
+class CubeViews : public GltfPicture, public ::testing::WithParamInterface<View> {};
+
+// Seen from each side the lit cube shows that side's own face, lit from the camera: the front from the
+// front, the model's right on our right, not the far walls from inside.
+TEST_P(CubeViews, ShowTheNearFaceLit) {
+  GltfWriter w;
+  w.MeshOnNode(json::array({CubePrimitive(w, true, true)}));
+  Show(w, Vector3::zero(), ShaderKind::Standard);
+  RenderSettings::ambientLight = {0.2f, 0.2f, 0.2f, 1};
+  Camera* camera = MakeCamera();
+  Quaternion look = Quaternion::LookRotation(GetParam().forward, GetParam().up);
+  camera->transform()->SetPosition(GetParam().eye);
+  camera->transform()->SetRotation(look);
+  Light* sun = GameObject::Create("Sun")->AddComponent<Light>();
+  sun->color = Color::white();
+  sun->intensity = 0.8f;
+  sun->transform()->SetRotation(look);
+  Draw();
+  EXPECT_TRUE(ColorNear(Centre(), GetParam().face));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, CubeViews,
+                         ::testing::Values(View{"front", {0, 0, 6}, {0, 0, -1}, {0, 1, 0}, Color(0, 0, 1)},
+                                           View{"back", {0, 0, -6}, {0, 0, 1}, {0, 1, 0}, Color(1, 1, 0)},
+                                           View{"top", {0, 6, 0}, {0, -1, 0}, {0, 0, 1}, Color(0, 1, 0)},
+                                           View{"bottom", {0, -6, 0}, {0, 1, 0}, {0, 0, 1}, Color(1, 0, 1)},
+                                           // The model's right is glTF's -X face.
+                                           View{"right", {6, 0, 0}, {-1, 0, 0}, {0, 1, 0}, Color(0, 1, 1)},
+                                           View{"left", {-6, 0, 0}, {1, 0, 0}, {0, 1, 0}, Color(1, 0, 0)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The image reads upright and unmirrored from in front of the model.
+TEST_F(GltfPicture, TextureShowsUprightFromTheFront) {
+  GltfWriter w;
+  NearestTexture(w, 2, 2, kQuadrants, json::object());
+  w.MeshOnNode(json::array({QuadPrimitive(w, 0)}));
+  Show(w, Vector3::zero());
+  Camera* camera = MakeCamera();
+  camera->transform()->SetPosition({0, 0, 3});
+  camera->transform()->SetRotation(Quaternion::LookRotation({0, 0, -1}));
+  Draw();
+  EXPECT_TRUE(ColorNear(Off(-17, -17), Color::red()));
+  EXPECT_TRUE(ColorNear(Off(17, -17), Color::green()));
+  EXPECT_TRUE(ColorNear(Off(-17, 17), Color::blue()));
+  EXPECT_TRUE(ColorNear(Off(17, 17), Color::white()));
+  EXPECT_TRUE(ColorNear(At(2, 2), Color::black()));
+}
+
+// From behind, a one-sided quad is culled; a double-sided one shows, lit from the side seen.
+TEST_F(GltfPicture, OnlyDoubleSidedMaterialsShowTheirBack) {
+  for (bool doubleSided : {false, true}) {
+    SCOPED_TRACE(doubleSided ? "double-sided" : "one-sided");
+    GltfWriter w;
+    w.Add("materials",
+          {{"pbrMetallicRoughness", {{"baseColorFactor", {1, 0.5, 0, 1}}}}, {"doubleSided", doubleSided}});
+    w.MeshOnNode(json::array({QuadPrimitive(w, 0)}));
+    MeshRenderer* quad =
+        Show(w, {0, 0, 3}, ShaderKind::Standard);  // its front faces +Z, away from the camera
+    MakeCamera();
+    RenderSettings::ambientLight = {0.2f, 0.2f, 0.2f, 1};
+    Light* sun = GameObject::Create("Sun")->AddComponent<Light>();
+    sun->color = Color::white();
+    sun->intensity = 0.8f;  // shines along +Z, onto the side the camera sees
+    Draw();
+    EXPECT_TRUE(ColorNear(Centre(), doubleSided ? Color(1, 0.5f, 0) : Color::black()));
+    quad->gameObject()->SetActive(false);
+    sun->gameObject()->SetActive(false);
+  }
+}
+
+struct AlphaCase {
+  const char* mode;
+  Color left, right;  // over blue, where the texture's alpha is 0.2 and 0.8
+};
+
+void PrintTo(const AlphaCase& c, std::ostream* os) { *os << c.mode; }
+
+class AlphaModes : public GltfPicture, public ::testing::WithParamInterface<AlphaCase> {};
+
+// A red texture, alpha 0.2 on its left half and 0.8 on its right, in front of a blue wall.
+TEST_P(AlphaModes, DecideWhatShowsThrough) {
+  GltfWriter w;
+  NearestTexture(w, 2, 1, {255, 0, 0, 51, 255, 0, 0, 204},
+                 {{"alphaMode", GetParam().mode}, {"alphaCutoff", 0.5}});
+  w.MeshOnNode(json::array({QuadPrimitive(w, 0)}));
+  MeshRenderer* quad = Show(w, {0, 0, 3});
+  quad->transform()->SetRotation(Quaternion::Euler(0, 180, 0));  // its front towards the camera
+  MakeShape(PrimitiveType::Quad, {0, 0, 8}, Color::blue(), ShaderKind::Unlit, {40, 40, 1});
+  MakeCamera();
+  Draw();
+  // The image's left is on the viewer's left.
+  EXPECT_TRUE(ColorNear(Off(-17, 0), GetParam().left));
+  EXPECT_TRUE(ColorNear(Off(17, 0), GetParam().right));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AlphaModes,
+                         ::testing::Values(AlphaCase{"OPAQUE", Color::red(), Color::red()},
+                                           AlphaCase{"MASK", Color::blue(), Color::red()},
+                                           AlphaCase{"BLEND", Color(0.2f, 0, 0.8f), Color(0.8f, 0, 0.2f)}),
+                         [](const auto& info) { return std::string(info.param.mode); });
+
+// Two materials on one mesh draw as two parts, each in its own colour under the renderer's tint.
+TEST_F(GltfPicture, EachPartDrawsInItsMaterialsColour) {
+  GltfWriter w;
+  w.Add("materials", {{"pbrMetallicRoughness", {{"baseColorFactor", {1, 0, 0, 1}}}}});
+  w.Add("materials", {{"pbrMetallicRoughness", {{"baseColorFactor", {0, 1, 0, 1}}}}});
+  // Red on the model's left (+X), green on its right.
+  w.MeshOnNode(json::array({QuadPrimitive(w, 0, 1), QuadPrimitive(w, 1, -1)}));
+  MeshRenderer* r = Show(w, {0, 0, 4});
+  r->color = {0.5f, 0.5f, 0.5f, 1};
+  r->transform()->SetRotation(Quaternion::Euler(0, 180, 0));  // facing the camera: its right on our left
+  MakeCamera();
+  Draw();
+  EXPECT_EQ(renderer_->stats().drawCalls, 2);
+  EXPECT_TRUE(ColorNear(Off(-20, 0), Color(0, 0.5f, 0)));
+  EXPECT_TRUE(ColorNear(Off(20, 0), Color(0.5f, 0, 0)));
 }
 
 }  // namespace
