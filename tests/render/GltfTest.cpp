@@ -879,4 +879,43 @@ TEST_F(GltfPicture, EachPartDrawsInItsMaterialsColour) {
   EXPECT_TRUE(ColorNear(Off(20, 0), Color(0.5f, 0, 0)));
 }
 
+struct ShadowCase {
+  const char* mode;
+  bool shadeUnderClear, shadeUnderSolid;  // the ground below the texture's clear and solid halves
+};
+
+void PrintTo(const ShadowCase& c, std::ostream* os) { *os << c.mode; }
+
+class PartShadows : public GltfPicture, public ::testing::WithParamInterface<ShadowCase> {};
+
+// A quad high overhead, its texture clear on one half, under a light shining straight down: the camera
+// between them sees only the ground and the quad's shadow. A masked part casts where it is solid, a
+// blended one not at all.
+TEST_P(PartShadows, FollowTheAlphaMode) {
+  GltfWriter w;
+  NearestTexture(w, 2, 1, {255, 255, 255, 0, 255, 255, 255, 255}, {{"alphaMode", GetParam().mode}});
+  w.MeshOnNode(json::array({QuadPrimitive(w, 0)}));
+  MeshRenderer* quad = Show(w, {0, 3, 0});
+  quad->transform()->SetRotation(Quaternion::Euler(90, 0, 0));
+  MakeShape(PrimitiveType::Plane, Vector3::zero(), Color::white(), ShaderKind::Standard);
+  RenderSettings::ambientLight = {0.2f, 0.2f, 0.2f, 1};
+  Light* sun = GameObject::Create("Sun")->AddComponent<Light>();
+  sun->color = Color::white();
+  sun->intensity = 0.8f;
+  sun->transform()->SetRotation(Quaternion::LookRotation({0, -1, 0}, {0, 0, 1}));
+  Camera* camera = MakeCamera();
+  camera->transform()->SetPosition({0, 1.5f, 0});
+  camera->transform()->SetRotation(Quaternion::LookRotation({0, -1, 0}, {0, 0, 1}));  // +X on the right
+  Draw();
+  // The image's left (its clear half) comes in on our +X, the mirror of glTF's -X.
+  Color shade(0.2f, 0.2f, 0.2f), lit = Color::white();
+  EXPECT_TRUE(ColorNear(Off(30, 0), GetParam().shadeUnderClear ? shade : lit, 6));
+  EXPECT_TRUE(ColorNear(Off(-30, 0), GetParam().shadeUnderSolid ? shade : lit, 6));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PartShadows,
+                         ::testing::Values(ShadowCase{"OPAQUE", true, true}, ShadowCase{"MASK", false, true},
+                                           ShadowCase{"BLEND", false, false}),
+                         [](const auto& info) { return std::string(info.param.mode); });
+
 }  // namespace
