@@ -123,11 +123,9 @@ TEST_P(CubeWinding, EveryTriangleFacesOutAndAgreesWithItsNormal) {
   auto mesh = Read(w, &error);
   ASSERT_NE(mesh, nullptr) << error;
   Agreement a = Winding(*mesh);
-  std::printf("[ winding ] %s: %d of %d agree with their normals, %d of %d face out\n", GetParam().name,
-              a.withNormals, a.total, a.outward, a.total);
   EXPECT_EQ(a.total, 12);
-  EXPECT_EQ(a.withNormals, a.total);
-  EXPECT_EQ(a.outward, a.total);
+  EXPECT_EQ(a.withNormals, a.total) << "triangles agreeing with their normals";
+  EXPECT_EQ(a.outward, a.total) << "triangles facing out";
 }
 
 INSTANTIATE_TEST_SUITE_P(
