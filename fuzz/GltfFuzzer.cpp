@@ -1,6 +1,7 @@
 // glTF meshes: any bytes as a .glb (when they start with its magic) or a .gltf, read into CPU-side mesh
 // data, which needs no GL context. A mesh the loader returns must be drawable: one normal, texture
-// coordinate and colour per vertex, whole triangles, and every index naming a vertex.
+// coordinate and colour per vertex, whole triangles, every index naming a vertex, and parts that cover
+// the triangles.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -30,7 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (uint32_t index : mesh->triangles)
     if (index >= n)
       fuzz::Broken("index " + std::to_string(index) + " past " + std::to_string(n) + " vertices");
+  // The parts run one after another over every triangle, whole triangles each.
+  size_t covered = 0;
+  for (const engine::MeshPart& part : mesh->parts) {
+    if (part.firstIndex != covered || part.indexCount % 3 != 0 || part.indexCount == 0)
+      fuzz::Broken("a part that does not follow the one before with whole triangles");
+    covered += part.indexCount;
+  }
+  if (covered != mesh->triangles.size()) fuzz::Broken("parts that do not cover the triangles");
   fuzz::Accepted(std::to_string(n) + " vertices, " + std::to_string(mesh->triangles.size() / 3) +
-                 " triangles");
+                 " triangles, " + std::to_string(mesh->parts.size()) + " parts");
   return 0;
 }

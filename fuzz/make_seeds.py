@@ -115,6 +115,44 @@ def gltf_seeds():
     doc = g.document(meshes, nodes, [{"nodes": [2]}, {"nodes": [0]}], {"scene": 1}, uri=False)
     write("gltf", "ground.glb", glb(doc, g.data))
 
+    # Sparse accessors: positions over a view with three raised, and colours over no view at all, with
+    # 8-bit and 16-bit sparse indices; drawn as a strip, then as a fan under a mirroring node.
+    g = Gltf()
+    pos = g.add(floats([v for i in range(8) for v in (float(i % 2), float(i // 2), 0.0)]), FLOAT, "VEC3", 8)
+    peaks = g.add(struct.pack("<3H", 1, 4, 6), USHORT, "SCALAR", 3)
+    lifted = g.add(floats([1, 0, 2, 0, 2, 3, 0, 3, 4]), FLOAT, "VEC3", 3)
+    g.accessors[pos]["sparse"] = {"count": 3, "indices": {"bufferView": g.accessors[peaks]["bufferView"],
+                                                          "componentType": USHORT},
+                                  "values": {"bufferView": g.accessors[lifted]["bufferView"]}}
+    g.accessors[pos]["max"] = [1, 3, 4]
+    which = g.add(bytes([0, 7]), UBYTE, "SCALAR", 2)
+    tint = g.add(floats([1, 0, 0, 1, 0, 0, 1, 1]), FLOAT, "VEC4", 2)
+    col = len(g.accessors)
+    g.accessors.append({"componentType": FLOAT, "count": 8, "type": "VEC4",
+                        "sparse": {"count": 2, "indices": {"bufferView": g.accessors[which]["bufferView"],
+                                                           "componentType": UBYTE},
+                                   "values": {"bufferView": g.accessors[tint]["bufferView"]}}})
+    meshes = [{"primitives": [{"attributes": {"POSITION": pos, "COLOR_0": col}, "mode": 5},
+                              {"attributes": {"POSITION": pos}, "mode": 6, "material": 0}]}]
+    nodes = [{"mesh": 0, "children": [1]}, {"mesh": 0, "scale": [-1, 1, 1]}]
+    doc = g.document(meshes, nodes, [{"nodes": [0]}],
+                     {"materials": [{"alphaMode": "MASK", "alphaCutoff": 0.4, "doubleSided": True}]})
+    write("gltf", "sparse.gltf", json.dumps(doc, indent=1).encode())
+
+    # Sparse positions over no view, in a .glb, with 32-bit sparse indices and quantized SHORT values.
+    g = Gltf()
+    at = g.add(struct.pack("<2I", 0, 2), UINT, "SCALAR", 2)
+    values = g.add(struct.pack("<6h", 1, 0, 0, 0, 5, 0), 5122, "VEC3", 2)
+    pos = len(g.accessors)
+    g.accessors.append({"componentType": 5122, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 5, 0],
+                        "sparse": {"count": 2, "indices": {"bufferView": g.accessors[at]["bufferView"],
+                                                           "componentType": UINT},
+                                   "values": {"bufferView": g.accessors[values]["bufferView"]}}})
+    doc = g.document([{"primitives": [{"attributes": {"POSITION": pos}}]}], [{"mesh": 0}], [{"nodes": [0]}],
+                     {"extensionsUsed": ["KHR_mesh_quantization"], "extensionsRequired": ["KHR_mesh_quantization"]},
+                     uri=False)
+    write("gltf", "sparse_viewless.glb", glb(doc, g.data))
+
 
 # Images --------------------------------------------------------------------------------------------
 

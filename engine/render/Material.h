@@ -18,6 +18,24 @@ enum class ShaderKind {
   Particles,    // unlit, blended, no depth writes
 };
 
+// How a mesh part treats the alpha of its own colour (glTF's alphaMode).
+enum class AlphaMode {
+  Opaque,  // ignored: the part is solid whatever its texture's alpha
+  Mask,    // below the cutoff a fragment is dropped, above it is solid
+  Blend,   // blended over what lies behind, drawn with the transparent things
+};
+
+// What a mesh file says about part of a mesh's surface: its base colour (factor times texture) and how
+// its alpha and back faces are drawn. A renderer's material applies on top: its shader and colour, its
+// texture where the part has none.
+struct Surface {
+  Color baseColor = Color::white();
+  std::shared_ptr<Texture2D> baseColorTexture;  // null: none
+  AlphaMode alphaMode = AlphaMode::Opaque;
+  float alphaCutoff = 0.5f;
+  bool doubleSided = false;
+};
+
 // Shader kind, colour with alpha, main texture with scale and offset, named float and colour
 // properties. Shared between renderers until one asks for its own instance.
 class Material {

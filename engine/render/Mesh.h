@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/Material.h"
 
 namespace engine {
 
@@ -15,8 +16,17 @@ struct Bounds {
   Vector3 max() const { return center + extents; }
 };
 
+// A run of a mesh's triangles drawn with one surface (a glTF material).
+struct MeshPart {
+  uint32_t firstIndex = 0;  // into Mesh::triangles, a multiple of 3
+  uint32_t indexCount = 0;
+  Surface surface;
+};
+
 // Triangles with per-vertex normals, texture coordinates and optional colours. Front faces wind
 // clockwise seen from outside (left-handed), so Cross(b - a, c - a) points out of the surface.
+// Without parts the whole mesh draws with its renderer's material alone; with parts (a mesh file's
+// materials), each part draws its own run of triangles and they cover them all.
 // Uploaded to the GPU lazily, again whenever it changed or the context was replaced.
 class Mesh {
  public:
@@ -26,6 +36,7 @@ class Mesh {
   std::vector<Vector2> uv;
   std::vector<Color> colors;  // empty: white
   std::vector<uint32_t> triangles;
+  std::vector<MeshPart> parts;
 
   Mesh() = default;
   ~Mesh();

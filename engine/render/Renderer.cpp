@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
@@ -67,7 +68,8 @@ struct Renderer::Uniforms {
       blendColor, time;
   int lightViewProj, clipPlane, terrain, splat, layers, layerColor, layerTile, specular, shadows, shadowMap,
       shadowTexel, waterMode, reflection, refraction, screen, reflectStrength;
-  int depthViewProj, depthClip;
+  int surface, alphaMode, alphaCutoff, doubleSided;
+  int depthViewProj, depthClip, depthTex, depthSurface, depthCutoff;
   int skyRight, skyUp, skyForward, skyTan, skyTop, skyHorizon, skyGround, skySunDir, skySunColor;
 };
 
@@ -146,8 +148,13 @@ Renderer::Renderer(int width, int height) {
   u_->shadowMap = at("uShadowMap"), u_->shadowTexel = at("uShadowTexel"), u_->waterMode = at("uWaterMode");
   u_->reflection = at("uReflection"), u_->refraction = at("uRefraction"), u_->screen = at("uScreen");
   u_->reflectStrength = at("uReflectStrength");
+  u_->surface = at("uSurface"), u_->alphaMode = at("uAlphaMode"), u_->alphaCutoff = at("uAlphaCutoff");
+  u_->doubleSided = at("uDoubleSided");
   u_->depthViewProj = glGetUniformLocation(depthProgram_, "uViewProj");
   u_->depthClip = glGetUniformLocation(depthProgram_, "uClipPlane");
+  u_->depthTex = glGetUniformLocation(depthProgram_, "uTex");
+  u_->depthSurface = glGetUniformLocation(depthProgram_, "uSurface");
+  u_->depthCutoff = glGetUniformLocation(depthProgram_, "uAlphaCutoff");
   auto sky = [this](const char* n) { return glGetUniformLocation(skyProgram_, n); };
   u_->skyRight = sky("uRight"), u_->skyUp = sky("uUp"), u_->skyForward = sky("uForward");
   u_->skyTan = sky("uTan"), u_->skyTop = sky("uTop"), u_->skyHorizon = sky("uHorizon");
@@ -160,6 +167,8 @@ Renderer::Renderer(int width, int height) {
   glUniform1i(u_->shadowMap, kShadowUnit);
   glUniform1i(u_->reflection, kReflectionUnit);
   glUniform1i(u_->refraction, kRefractionUnit);
+  glUseProgram(depthProgram_);
+  glUniform1i(u_->depthTex, kTexUnit);
   glUseProgram(0);
   glGenVertexArrays(1, &skyVao_);
   glGenFramebuffers(1, &fbo_);
@@ -291,6 +300,9 @@ void Renderer::UseMaterial(const Material& m, double time) {
   glUniform1f(u_->specular, m.GetFloat("_Specular"));
   glUniform1i(u_->terrain, 0);
   glUniform1i(u_->waterMode, 0);
+  glUniform4f(u_->surface, 1, 1, 1, 1);
+  glUniform1i(u_->alphaMode, 0);
+  glUniform1i(u_->doubleSided, 0);
   bool blended = m.transparent();
   if (blended) {
     glEnable(GL_BLEND);
@@ -305,13 +317,35 @@ void Renderer::UseMaterial(const Material& m, double time) {
     glEnable(GL_CULL_FACE);
 }
 
-void Renderer::DrawInstances(const Mesh& mesh, const std::vector<float>& instances) {
+void Renderer::UseSurface(const Material& m, const Surface& s) {
+  if (s.baseColorTexture) s.baseColorTexture->Bind(kTexUnit);
+  glUniform4f(u_->surface, s.baseColor.r, s.baseColor.g, s.baseColor.b, s.baseColor.a);
+  glUniform1i(u_->alphaMode, s.alphaMode == AlphaMode::Opaque ? 1 : s.alphaMode == AlphaMode::Mask ? 2 : 0);
+  glUniform1f(u_->alphaCutoff, s.alphaCutoff);
+  glUniform1i(u_->doubleSided, s.doubleSided ? 1 : 0);
+  if (s.alphaMode == AlphaMode::Blend && !m.transparent()) {
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+  }
+  if (s.doubleSided) glDisable(GL_CULL_FACE);
+}
+
+void Renderer::DrawInstances(const Mesh& mesh, const std::vector<float>& instances, const MeshPart* part) {
   int count = static_cast<int>(instances.size() / 20);
   if (!count) return;
   int indices = mesh.Bind();
+  size_t first = 0;
+  if (part) {
+    // A part reaching past the triangles (an edited mesh) draws what remains of it.
+    first = std::min<size_t>(part->firstIndex, size_t(indices));
+    indices = static_cast<int>(std::min<size_t>(part->indexCount, size_t(indices) - first));
+    if (!indices) return;
+  }
   glBindBuffer(GL_ARRAY_BUFFER, gpu::InstanceBuffer());
   glBufferData(GL_ARRAY_BUFFER, instances.size() * sizeof(float), instances.data(), GL_STREAM_DRAW);
-  glDrawElementsInstanced(GL_TRIANGLES, indices, GL_UNSIGNED_INT, nullptr, count);
+  glDrawElementsInstanced(GL_TRIANGLES, indices, GL_UNSIGNED_INT,
+                          reinterpret_cast<void*>(first * sizeof(uint32_t)), count);
   CountDrawCall(indices / 3 * count);
 }
 
@@ -391,17 +425,21 @@ void Renderer::DrawScene(const View& v, bool withWater) {
   // Opaque renderers group by material and mesh into one instanced draw each; blended ones are drawn
   // one by one from far to near.
   Frustum frustum(v.viewProj);
+  // A mesh with parts goes in once per part (-1: the whole mesh); a part that blends goes with the
+  // blended renderers.
   struct Batch {
     const Material* material;
     const Mesh* mesh;
+    int part;
     std::vector<float> instances;
   };
-  std::map<std::pair<const Material*, const Mesh*>, size_t> batchIndex;
+  std::map<std::tuple<const Material*, const Mesh*, int>, size_t> batchIndex;
   std::vector<Batch> batches;
   struct Blended {
     float distance;
     const Material* material;
     const Mesh* mesh;
+    int part;
     std::vector<float> instance;
   };
   std::vector<Blended> blended;
@@ -422,31 +460,36 @@ void Renderer::DrawScene(const View& v, bool withWater) {
       continue;
     }
     ++stats_.objects;
-    std::vector<float>* out;
-    if (material->transparent()) {
-      blended.push_back({distance, material, mesh, {}});
-      out = &blended.back().instance;
-    } else {
-      auto [it, fresh] = batchIndex.try_emplace({material, mesh}, batches.size());
-      if (fresh) batches.push_back({material, mesh, {}});
-      out = &batches[it->second].instances;
+    int parts = mesh->parts.empty() ? 1 : static_cast<int>(mesh->parts.size());
+    for (int p = 0; p < parts; ++p) {
+      int part = mesh->parts.empty() ? -1 : p;
+      std::vector<float>* out;
+      if (material->transparent() ||
+          (part >= 0 && mesh->parts[size_t(part)].surface.alphaMode == AlphaMode::Blend)) {
+        blended.push_back({distance, material, mesh, part, {}});
+        out = &blended.back().instance;
+      } else {
+        auto [it, fresh] = batchIndex.try_emplace({material, mesh, part}, batches.size());
+        if (fresh) batches.push_back({material, mesh, part, {}});
+        out = &batches[it->second].instances;
+      }
+      AppendInstance(*out, m);
     }
-    AppendInstance(*out, m);
   }
   double time = Time::time();
-  for (Batch& b : batches) {
-    UseMaterial(*b.material, time);
-    DrawInstances(*b.mesh, b.instances);
-  }
+  auto draw = [&](const Material& material, const Mesh& mesh, int part, const std::vector<float>& instances) {
+    UseMaterial(material, time);
+    const MeshPart* p = part >= 0 ? &mesh.parts[size_t(part)] : nullptr;
+    if (p) UseSurface(material, p->surface);
+    DrawInstances(mesh, instances, p);
+  };
+  for (Batch& b : batches) draw(*b.material, *b.mesh, b.part, b.instances);
   for (Terrain* t : Registry<Terrain>::items())
     if (v.cullingMask & (1 << t->gameObject()->layer)) DrawTerrain(*t, v);
   if (withWater) DrawWater(v);
   std::stable_sort(blended.begin(), blended.end(),
                    [](const Blended& a, const Blended& b) { return a.distance > b.distance; });
-  for (Blended& b : blended) {
-    UseMaterial(*b.material, time);
-    DrawInstances(*b.mesh, b.instance);
-  }
+  for (Blended& b : blended) draw(*b.material, *b.mesh, b.part, b.instance);
   DrawEffects(v);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
@@ -721,7 +764,8 @@ void Renderer::DrawShadowMap(const View& v, const Light& light) {
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(2.0f, 4.0f);
   Frustum frustum(lightViewProj_);
-  std::map<const Mesh*, std::vector<float>> casters;
+  // Per mesh part (-1: a mesh without parts); blended parts cast nothing, as transparent materials.
+  std::map<std::pair<const Mesh*, int>, std::vector<float>> casters;
   for (MeshRenderer* r : Registry<MeshRenderer>::items()) {
     GameObject* go = r->gameObject();
     if (!r->castShadows || !(v.cullingMask & (1 << go->layer))) continue;
@@ -733,9 +777,21 @@ void Renderer::DrawShadowMap(const View& v, const Light& light) {
     const Matrix4x4& m = r->transform()->localToWorldMatrix();
     Sphere s{m.MultiplyPoint(mesh->bounds().center), mesh->bounds().extents.Magnitude() * MaxScale(m)};
     if (!frustum.Sees(s)) continue;
-    AppendInstance(casters[mesh], m);
+    if (mesh->parts.empty()) AppendInstance(casters[{mesh, -1}], m);
+    for (size_t p = 0; p < mesh->parts.size(); ++p)
+      if (mesh->parts[p].surface.alphaMode != AlphaMode::Blend) AppendInstance(casters[{mesh, int(p)}], m);
   }
-  for (auto& [mesh, instances] : casters) DrawInstances(*mesh, instances);
+  for (auto& [key, instances] : casters) {
+    const MeshPart* part = key.second >= 0 ? &key.first->parts[size_t(key.second)] : nullptr;
+    bool masked = part && part->surface.alphaMode == AlphaMode::Mask;
+    Color c = masked ? part->surface.baseColor : Color::white();
+    (masked && part->surface.baseColorTexture ? part->surface.baseColorTexture : Texture2D::White())
+        ->Bind(kTexUnit);
+    glUniform4f(u_->depthSurface, c.r, c.g, c.b, c.a);
+    glUniform1f(u_->depthCutoff, masked ? part->surface.alphaCutoff : 0.0f);
+    DrawInstances(*key.first, instances, part);
+  }
+  glUniform1f(u_->depthCutoff, 0.0f);
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 

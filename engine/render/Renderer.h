@@ -13,6 +13,8 @@ class Camera;
 class Light;
 class Material;
 class Mesh;
+struct MeshPart;
+struct Surface;
 class Terrain;
 class Texture2D;
 
@@ -74,7 +76,10 @@ class Renderer : public EngineSystem {
   void DrawEffects(const View& v);
   void DrawShadowMap(const View& v, const Light& light);
   void UseMaterial(const Material& m, double time);
-  void DrawInstances(const Mesh& mesh, const std::vector<float>& instances);
+  // A mesh part's surface over the material in use: its colour, texture, alpha and sides.
+  void UseSurface(const Material& m, const Surface& s);
+  // The whole mesh, or only `part`'s triangles.
+  void DrawInstances(const Mesh& mesh, const std::vector<float>& instances, const MeshPart* part = nullptr);
 
   static Renderer* current_;
   int width_ = 0, height_ = 0;

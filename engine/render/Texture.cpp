@@ -114,6 +114,30 @@ std::shared_ptr<Texture2D> Texture2D::Load(const std::string& path) {
   return t;
 }
 
+std::shared_ptr<Texture2D> Texture2D::Decode(const unsigned char* bytes, size_t size, std::string* error) {
+  int w = 0, h = 0, n = 0;
+  if (!ReadImageSize(bytes, size, &w, &h)) {
+    *error = std::string("not an image that can be read (") + stbi_failure_reason() + ")";
+    return nullptr;
+  }
+  if (!SizeAllowed(w, h)) {
+    *error = SizeRefusal(w, h);
+    return nullptr;
+  }
+  // Flipped here rather than through stb's global switch, which the file loaders set for themselves.
+  stbi_set_flip_vertically_on_load(0);
+  unsigned char* data = stbi_load_from_memory(bytes, int(size), &w, &h, &n, 4);
+  if (!data) {
+    *error = std::string("cannot be decoded (") + stbi_failure_reason() + ")";
+    return nullptr;
+  }
+  auto t = std::make_shared<Texture2D>(w, h);
+  size_t row = size_t(w) * 4;
+  for (int y = 0; y < h; ++y) std::copy_n(data + size_t(h - 1 - y) * row, row, t->pixels().begin() + y * row);
+  stbi_image_free(data);
+  return t;
+}
+
 std::vector<float> Texture2D::LoadGrey(const std::string& path, int* width, int* height, SizeLimit limit) {
   int n = 0;
   *width = *height = 0;

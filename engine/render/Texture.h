@@ -44,6 +44,9 @@ class Texture2D {
   static std::shared_ptr<Texture2D> White();
   // A PNG/JPEG/TGA file, cached by path; null (logged once) when unreadable or beyond the limit.
   static std::shared_ptr<Texture2D> Load(const std::string& path);
+  // A PNG/JPEG/TGA image held in memory (embedded in a mesh file), uncached; null with the reason in
+  // *error when it is not one or is beyond the limit.
+  static std::shared_ptr<Texture2D> Decode(const unsigned char* bytes, size_t size, std::string* error);
   // One channel of an image as 0..1, rows bottom first; empty (logged) when unreadable or beyond `limit`.
   static std::vector<float> LoadGrey(const std::string& path, int* width, int* height,
                                      SizeLimit limit = kImageLimit);

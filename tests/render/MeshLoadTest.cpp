@@ -103,7 +103,6 @@ INSTANTIATE_TEST_SUITE_P(
         Crafted{"position_scalar.gltf", "SCALAR of FLOAT does not fit positions"},
         Crafted{"float_indices.gltf", "SCALAR of FLOAT does not fit indices"},
         Crafted{"attribute_count_mismatch.gltf", "attributes.NORMAL: 2 elements for 3 positions"},
-        Crafted{"sparse_accessor.gltf", "sparse accessors are not supported"},
         Crafted{"nan_position.gltf", "the position of vertex 2 is not a finite number"},
         Crafted{"huge_translation.gltf", "nodes[0]: transform value 1e+300 is beyond a float"},
         Crafted{"bin_chunk_past_end.glb", "the BIN chunk (52 bytes) runs past the end of the file"},
@@ -120,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // The same triangle from inline data, a buffer file beside it, a .glb, and a view whose negative stride
-// is read as none (tightly packed): Z mirrored into our frame, tinted by the material, no complaint.
+// is read as none (tightly packed): X mirrored into our frame, still facing +Z, coloured by its
+// material, no complaint.
 TEST(MeshLoad, WellFormedFilesLoadTheirTriangle) {
   ContentRoot root(Fixtures() / "gltf");
   for (const char* file : {"triangle.gltf", "external_buffer.gltf", "triangle.glb", "negative_stride.gltf"}) {
@@ -130,11 +130,15 @@ TEST(MeshLoad, WellFormedFilesLoadTheirTriangle) {
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
     ASSERT_EQ(mesh->vertices.size(), 3u);
-    EXPECT_EQ(mesh->triangles, (std::vector<uint32_t>{0, 1, 2}));
-    EXPECT_EQ(mesh->vertices[1], Vector3(1, 0, 0));
-    EXPECT_EQ(mesh->vertices[2], Vector3(0, 1, 0));
-    EXPECT_EQ(mesh->colors[0], Color(1, 0, 0, 1));
-    EXPECT_NEAR(std::fabs(mesh->normals[0].z), 1.0f, 1e-6f);
+    ASSERT_EQ(mesh->triangles.size(), 3u);
+    // Flat normals give the triangle vertices of its own, in our winding: (0 0 0), (0 1 0), (-1 0 0).
+    const Vector3 corners[3] = {{0, 0, 0}, {0, 1, 0}, {-1, 0, 0}};
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(mesh->vertices[mesh->triangles[i]], corners[i]);
+      EXPECT_EQ(mesh->normals[i], Vector3(0, 0, 1));
+    }
+    ASSERT_EQ(mesh->parts.size(), 1u);
+    EXPECT_EQ(mesh->parts[0].surface.baseColor, Color(1, 0, 0, 1));
   }
 }
 

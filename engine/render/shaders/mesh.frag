@@ -33,6 +33,10 @@ uniform sampler2D uReflection;
 uniform sampler2D uRefraction;
 uniform vec2 uScreen;
 uniform float uReflectStrength;
+uniform vec4 uSurface;       // a mesh part's base colour; white for meshes without parts
+uniform int uAlphaMode;      // the part's alpha: 0 kept, 1 ignored (opaque), 2 masked at uAlphaCutoff
+uniform float uAlphaCutoff;
+uniform int uDoubleSided;    // 1: back faces drawn, lit from their own side
 
 float Shadow(vec3 n) {
   if (uShadows == 0) return 1.0;
@@ -60,10 +64,18 @@ void main() {
     t += w.a * texture(uLayers[3], vWorld.xz / uLayerTile[3]).rgb * uLayerColor[3].rgb;
     c = vec4(t / sum, 1.0) * uColor * vColor;
   } else {
-    c = texture(uTex, vUv * uTexST.xy + uTexST.zw) * uColor * vColor;
+    vec4 s = texture(uTex, vUv * uTexST.xy + uTexST.zw) * uSurface * vColor;
+    if (uAlphaMode == 1) {
+      s.a = 1.0;
+    } else if (uAlphaMode == 2) {
+      if (s.a < uAlphaCutoff) discard;
+      s.a = 1.0;
+    }
+    c = s * uColor;
   }
   c.rgb = mix(c.rgb, uBlendColor, clamp(uBlend, 0.0, 1.0));
   vec3 n = normalize(vNormal);
+  if (uDoubleSided == 1 && !gl_FrontFacing) n = -n;
   if (uKind == 4) {
     n = normalize(n + vec3(sin(vWorld.x * 0.7 + uTime * 1.3) * 0.06, 0.0,
                            cos(vWorld.z * 0.9 + uTime * 1.1) * 0.06));
