@@ -654,8 +654,8 @@ DRIVE_ICONS = [("arrow_left", 192, 192, lambda x, y: arrow_pixel(x, y)),
                ("camera_orbit", 128, 128, orbit_pixel), ("steering_wheel", 256, 256, steering_wheel_pixel)]
 
 
-def control(name, icon, anchor, pos, size):
-    return obj(name, pos, [rect(anchor, size=size), image((1, 1, 1, 1), sprite={"asset": "textures/ui/%s.png" % icon}),
+def control(name, icon, anchor, pos, size, pivot=(0.5, 0.5)):
+    return obj(name, pos, [rect(anchor, size=size, pivot=pivot), image((1, 1, 1, 1), sprite={"asset": "textures/ui/%s.png" % icon}),
                            {"type": "TolvaUIController"}, {"type": "TolvaPressLook"}])
 
 
@@ -667,7 +667,8 @@ def drive_controls():
         control("BrakeP", "pedal_brake", (1, 0), (-300, 105), (170, 146)),
         control("GasP", "pedal_gas", (1, 0), (-110, 145), (124, 198)),
         control("handBP", "handbrake", (1, 0), (-300, 270), (112, 112)),
-        control("BoostP", "boost", (1, 0), (-110, 335), (112, 112)),
+        # Its lower pivot keeps it under the camera buttons on a 700-unit-high screen.
+        control("BoostP", "boost", (1, 0), (-110, 335), (112, 112), pivot=(0.5, 0.7)),
         obj("FillCamObj", (70, -70), [rect((0, 1), size=(76, 76)), image(
             (1, 1, 1, 1), sprite={"asset": "textures/ui/camera_orbit.png"}, raycastTarget=False, type="Filled",
             fillMethod="Radial360", fillOrigin=2, fillClockwise=False, fillAmount=0)]),
@@ -706,8 +707,10 @@ def drive_mode_selector():
                                   button([message], None, "driveMode")], children=[
             obj("Letter", (0, 8), [rect(size=(96, 44)), text(letter, 34, CREAM, True)]),
             obj("Caption", (0, -22), [rect(size=(96, 20)), text(caption, 13, (0.8, 0.75, 0.65, 1), True)])])
+    # Hung from the left edge's middle by a point two heights above it: clear of the steering wheel in the
+    # bottom left corner from a 700-unit-high screen to a portrait phone.
     return {"name": "DriveMode", "id": "driveMode", "position": [72, 445, 0], "components": [
-        rect((0, 0), size=(112, 252)), image((0.06, 0.055, 0.05, 0.6), raycastTarget=False),
+        rect((0, 0.5), size=(112, 252), pivot=(0.5, 2)), image((0.06, 0.055, 0.05, 0.6), raycastTarget=False),
         {"type": "GearShifter"}, {"type": "DriveModeKeys", "fields": {"shifter": {"ref": "driveMode"}}}],
         "children": [obj("Knob", (0, 0), [rect(size=(106, 80)), image(ORANGE, raycastTarget=False)]),
                      mode("HighMark", "H", "CRAWL", 82, "High"),

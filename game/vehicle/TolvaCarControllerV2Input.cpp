@@ -1,5 +1,6 @@
 // The controller's touch input: the on-screen steering wheel, the camera orbit by dragging, the keys
 // and gamepad that hold the on-screen controls, and the immediate-mode pass.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -39,7 +40,8 @@ std::string Decimal(float v) {
 
 void TolvaCarControllerV2::SteeringWheelInit() {
   float H = static_cast<float>(Screen::height()), W = static_cast<float>(Screen::width());
-  steeringWheelGuiScale = H / 3;
+  // A third of the screen's shorter side: on a portrait phone a third of its height would cover the pedals.
+  steeringWheelGuiScale = std::min(H, W) / 3;
   steeringWheelIsTouching = false;
   steeringWheelTextureRect =
       Rect(steeringWheelXOffset + steeringWheelGuiScale / W, H - steeringWheelGuiScale - steeringWheelYOffset,
