@@ -202,6 +202,7 @@ void GameRun::CreateRenderer() {
       if (liveInput_) liveInput_->windowWidth = w, liveInput_->windowHeight = h;
       renderer_->Resize(w, h);
       device_->SetScreenSize(w, h);
+      Log::Info("window ", w, "x", h);
     };
   }
   shots_ = opt_.screenshots;
