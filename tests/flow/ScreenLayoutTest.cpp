@@ -2,6 +2,7 @@
 // panel lies on the screen, clear of the main menu's title band and of every other control shown with it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -9,6 +10,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Store.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/SceneBuilder.h"
 #include "engine/scene/SceneParser.h"
 #include "engine/ui/Button.h"
@@ -98,6 +100,27 @@ void ExpectHolds(const std::string& state, Size size, const std::vector<Control>
   }
 }
 
+// The screen rectangle of a box around the menu's showcase (the size of its longest truck) as the main
+// camera sees it now.
+ScreenRect ShowcaseOnScreen(Size size) {
+  Camera* camera = Camera::main();
+  Transform* cars = GameObject::Find("CarList")->transform();
+  Matrix4x4 view = camera->ViewMatrix();
+  Matrix4x4 proj = camera->ProjectionMatrix(static_cast<float>(size.w) / size.h);
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  for (float x : {-1.4f, 1.4f})
+    for (float y : {0.0f, 3.0f})
+      for (float z : {-3.8f, 3.8f}) {
+        Vector3 v = view.MultiplyPoint(cars->TransformPoint({x, y, z}));
+        float cx = proj.m[0][0] * v.x + proj.m[1][0] * v.y + proj.m[2][0] * v.z + proj.m[3][0];
+        float cy = proj.m[0][1] * v.x + proj.m[1][1] * v.y + proj.m[2][1] * v.z + proj.m[3][1];
+        float w = proj.m[0][3] * v.x + proj.m[1][3] * v.y + proj.m[2][3] * v.z + proj.m[3][3];
+        float px = (cx / w * 0.5f + 0.5f) * size.w, py = (cy / w * 0.5f + 0.5f) * size.h;
+        x0 = std::min(x0, px), x1 = std::max(x1, px), y0 = std::min(y0, py), y1 = std::max(y1, py);
+      }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
 class ScreenLayout : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -139,6 +162,12 @@ TEST_F(ScreenLayout, MainMenuPanelsHoldAtEverySize) {
     ScreenRect band = LayoutOf(GameObject::Find("Band")).rect;
     ASSERT_NEAR(band.y + band.height, size.h, 1);
     ExpectHolds("main screen", size, ControlsUnder(icons), &band);
+    // The menu camera frames the showcase for this screen: on it, clear of the buttons and the band.
+    engine.RunFrames(1);
+    ScreenRect car = ShowcaseOnScreen(size);
+    std::vector<Control> withCar = ControlsUnder(icons);
+    withCar.push_back({"showcase vehicle", car});
+    ExpectHolds("main screen with its showcase", size, withCar, &band);
     // Each panel alone, as the menu opens them (the icons then stand aside, off the screen).
     for (GameObject* panel : {list, free, trophies, options}) {
       panel->SetActive(true);
