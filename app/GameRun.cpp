@@ -250,6 +250,12 @@ void GameRun::OpenLiveInput() {
     live->windowWidth = window_->width();
     live->windowHeight = window_->height();
     window_->onEvent.push_back([raw = live.get()](const SDL_Event& e) { raw->HandleEvent(e); });
+    // Input lets go of every held key and finger when the focus leaves; the log says when that was.
+    window_->onEvent.push_back([](const SDL_Event& e) {
+      if (e.type != SDL_WINDOWEVENT) return;
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Log::Info("window focus lost");
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Log::Info("window focus gained");
+    });
   }
   live->onOtherEvent = [](const SDL_Event& e) {
     if (e.type == SDL_QUIT) Application::Quit();

@@ -153,7 +153,10 @@ class Smoke:
         # Away from the window with W still down at the X server: the game must let go of it.
         root = self.root_window()
         self.xdo("windowfocus", root)
-        at = self.rows()[-1]
+        self.wait("the game to see the focus leave", lambda: self.log_has("window focus lost"), 30)
+        # The first row written after the game saw it: the truck's speed as the keys were let go.
+        seen = len(self.rows())
+        at = self.wait("telemetry after the focus left", lambda: (self.rows()[seen:] or [None])[0], 30)
         later = self.wait("4 s of driving after the focus left",
                           lambda: next((r for r in self.rows() if float(r["time"]) >= float(at["time"]) + 4), None), 60)
         self.xdo("keyup", "w")
