@@ -203,10 +203,12 @@ BELOW_BAND = 172
 
 
 def hang_below_band(o, height, scale):
-    """Anchors a panel's top just under the title band, scaled to fit the rest of a 700-unit screen."""
+    """Anchors a panel's top just under the title band; ScaleToFit grows it into the room the screen
+    leaves below (up to its full size), from `scale`, what fits a 700-unit-high screen."""
     assert height * scale <= 700 - BELOW_BAND - 8, o["name"]
     comps = o["components"]
     comps[0]["fields"].update({"anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1]})
+    comps.append({"type": "ScaleToFit", "fields": {"top": BELOW_BAND, "bottom": 8, "sides": 10}})
     o["position"] = [0, -BELOW_BAND, 0]
     o["scale"] = [scale, scale, 1]
     return o

@@ -3,7 +3,7 @@ drive the game by pointer (the windowed smoke test, the gallery, the menu record
 
     tools/ui_layout.py Main Canvas/PauseMenuIcons/Career 1280x720   # prints the centre, origin top left
 
-Mirrors engine/ui/RectTransform.cpp and the game's canvas rule (game/flow/CanvasScale.h) for canvases
+Mirrors engine/ui/RectTransform.cpp (with ScaleToFit) and the game's canvas rule (game/flow/CanvasScale.h) for canvases
 whose scaler follows the screen."""
 import json
 import os
@@ -65,6 +65,10 @@ def chain(scene, path):
     return out
 
 
+def _component(o, kind):
+    return next((c for c in o.get("components", []) if c["type"] == kind), None)
+
+
 def _rt(o):
     for c in o.get("components", []):
         if c["type"] == "RectTransform":
@@ -84,6 +88,12 @@ def rect(scene, path, w, h):
         amin, amax, piv, sd = _rt(o)
         pos = o.get("position", [0, 0, 0])
         ls = o.get("scale", [1, 1, 1])
+        fit = _component(o, "ScaleToFit")
+        if fit is not None:  # as engine/ui/ScaleToFit.cpp sizes it once a frame has run
+            f = fit.get("fields", {})
+            k = min(f.get("maxScale", 1.0), (size[0] - 2 * f.get("sides", 0)) / sd[0],
+                    (size[1] - f.get("top", 0) - f.get("bottom", 0)) / sd[1])
+            ls = [k, k, 1]
         pmin = [-pivot[i] * size[i] for i in range(2)]
         a0 = [pmin[i] + amin[i] * size[i] for i in range(2)]
         a1 = [pmin[i] + amax[i] * size[i] for i in range(2)]

@@ -171,10 +171,12 @@ TEST_F(ScreenLayout, MainMenuPanelsHoldAtEverySize) {
     // Each panel alone, as the menu opens them (the icons then stand aside, off the screen).
     for (GameObject* panel : {list, free, trophies, options}) {
       panel->SetActive(true);
+      engine.RunFrames(1);  // panels grow into the room this screen leaves them
       ExpectHolds(panel->name, size, ControlsUnder(panel), &band);
       panel->SetActive(false);
     }
     list->SetActive(true);
+    engine.RunFrames(1);
     for (int page = 1; page < 4; ++page) {
       for (int k = 0; k < 4; ++k) list->transform()->GetChild(k)->gameObject()->SetActive(k == page);
       ExpectHolds("level list page " + std::to_string(page + 1), size, ControlsUnder(list), &band);
