@@ -247,10 +247,11 @@ def icons():
         name, label, [msg], None, (x, 50), (210, 54), (0.08, 0.075, 0.07, 0.85), (1, 0), 20, target=target,
         label_color=CREAM)
     return obj("PauseMenuIcons", comps=[rect((0, 0), (1, 1), (0, 0))], children=[
-        label_button("Play", "Play", ["OnOff"], None, (COLUMN_X, 478), (COLUMN_W, 76), amin=(0, 0), font=38,
+        # The resume control heads the column, so a new player, whose menu removes it, sees no gap.
+        label_button("Play", "Play", ["OnOff"], None, (COLUMN_X, 408), (COLUMN_W, 76), amin=(0, 0), font=38,
                      label_name="ChangeThis2"),
         tile("Career", "Career", "40 missions, 5 regions", ["OnOff"], 310, ORANGE, "ChangeThis1"),
-        label_button("Resumer", "Continue career  »", ["ResumeCareer"], None, (COLUMN_X, 398), (COLUMN_W, 60),
+        label_button("Resumer", "Continue career  »", ["ResumeCareer"], None, (COLUMN_X, 486), (COLUMN_W, 60),
                      (0.3, 0.72, 0.3, 1), amin=(0, 0), font=28),
         tile("FreeMode", "Free Mode", "drive anywhere", ["OnOffFreeList"], 208, (0.25, 0.55, 0.9, 1)),
         tile("Trophies", "Trophies", "your records", ["TropOnOff"], 106, (0.95, 0.78, 0.2, 1)),
