@@ -2,7 +2,7 @@
 """Renders the screenshot gallery for review: the start-up screen, the main menu, its level list, free
 mode, trophies and options, the pause menu, each level at its start, and each vehicle in the chase and the
 cabin view, at quality 0 and 3; and the main menu and the tutorial at the window and phone sizes the
-layouts are made for. Every picture is a headless run of the game (rendered off-screen) from a fresh
+layouts are made for (the start-up screen, the menu, its level list, the tutorial). Every picture is a headless run of the game (rendered off-screen) from a fresh
 store; a page, index.html, shows them side by side.
 
     tools/gallery.py [--out build/gallery] [--game build/release/app/game] [--jobs 2] [--only NAME ...]
@@ -66,6 +66,7 @@ def shots():
     settings = {"Quality": 3, "QualityMax": 3, "Audio": 0, "Vibration": 1, "Sensitivity": 2.0, "SteerMethod": 1}
     for size in SIZES:
         tag = "%dx%d" % size
+        out.append(Shot("sizes", tag, "Start", settings, [(3.0, "startup_" + tag)], size=size))
         out.append(Shot("sizes", tag, "Main", settings, [(1.5, "menu_" + tag)], size=size))
         out.append(Shot("sizes", tag, "Main", settings, [(1.8, "list_" + tag)], size=size,
                         inputs=tap("Main", "Canvas/PauseMenuIcons/Play", size, 1.0)))
