@@ -5,7 +5,8 @@ events (xdotool), as a player would.
 It starts the main menu in a 1280x720 window, resizes the window to 1600x900 and clicks the Career tile
 where the canvas rule puts it at the new size (so the layout followed the resize), clicks the tutorial's
 card, holds W and checks from --telemetry that the truck moved; then, with W still held, moves the focus
-off the window and checks that the truck stops being driven (held keys are released on focus loss).
+off the window and checks that the truck stops being driven (held keys are released on focus loss);
+last, F11 takes the whole screen.
 
 Every step waits for a state the game reports (its log, its telemetry), never for a fixed time, so a
 loaded machine only makes it slower. Exit 0 when every check passes; otherwise 1, naming the step, with
@@ -25,7 +26,7 @@ import time
 import ui_layout
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-START, RESIZED = (1280, 720), (1600, 900)
+SCREEN, START, RESIZED = (2560, 1600), (1280, 720), (1600, 900)
 
 
 class Failed(Exception):
@@ -45,7 +46,7 @@ class Smoke:
     def start_x(self):
         r, w = os.pipe()
         # -displayfd picks a free display and writes its number once the server takes clients.
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "2560x1600x24", "-nolisten", "tcp"],
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
                                      pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(w)
         with os.fdopen(r) as f:
@@ -96,6 +97,13 @@ class Smoke:
                 return text in f.read()
         except FileNotFoundError:
             return False
+
+    def log_count(self, text):
+        try:
+            with open(self.log, encoding="utf-8", errors="replace") as f:
+                return f.read().count(text)
+        except FileNotFoundError:
+            return 0
 
     def rows(self):
         """Telemetry rows as dicts of the named columns."""
@@ -165,6 +173,14 @@ class Smoke:
             raise Failed("the truck kept being driven after the window lost the focus with W held: speed %s, "
                          "then %s (top %.1f) 4 s later" % (at["speed"], later["speed"], top))
         print("window smoke: focus left with W held; speed %s fell to %s" % (at["speed"], later["speed"]))
+
+        # F11 takes the whole screen, and the canvas the new size. (Leaving fullscreen again is not checked:
+        # without a window manager SDL keeps reporting the fullscreen size after the window shrinks back.)
+        self.xdo("windowfocus", "--sync", window)
+        self.wait("the game to see the focus back", lambda: self.log_count("window focus gained") >= 2, 30)
+        self.xdo("key", "F11")
+        self.wait("fullscreen", lambda: self.log_has("window %dx%d" % SCREEN), 30)
+        print("window smoke: F11 went fullscreen (%dx%d)" % SCREEN)
 
     def find_window(self):
         r = subprocess.run(["xdotool", "search", "--name", "Offroad Truck"], env=self.env, capture_output=True,
