@@ -5,6 +5,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <variant>
 
 #include <SDL.h>
@@ -109,6 +110,12 @@ void GameRun::LoadReplay() {
   opt_.seed = replay_.seed;
   opt_.seedGiven = true;
   opt_.headless = replay_.Setting("headless") == "1";
+  // Recordings made before the size was recorded ran on the default screen.
+  std::string screen = replay_.Setting("screen");
+  if (size_t x = screen.find('x'); x != std::string::npos) {
+    opt_.width = std::atoi(screen.c_str());
+    opt_.height = std::atoi(screen.c_str() + x + 1);
+  }
 }
 
 void GameRun::LoadInputScript() {
@@ -139,7 +146,8 @@ int GameRun::CheckContentScenes() {
 
 void GameRun::OpenDeviceAndStore() {
   ContentRootPath() = content_.string();
-  auto device = std::make_unique<DesktopDevice>(Application::productName, 1920, 1080);
+  auto device = std::make_unique<DesktopDevice>(Application::productName, opt_.width > 0 ? opt_.width : 1920,
+                                                opt_.height > 0 ? opt_.height : 1080);
   device_ = device.get();
   Application::SetDevice(std::move(device));
   OpenStore();
@@ -174,7 +182,8 @@ void GameRun::OpenStore() {
 void GameRun::OpenDisplay() {
   std::string gpuError;
   if (!opt_.headless) {
-    window_ = Window::Open(Application::productName, 1280, 720, &gpuError);
+    window_ = Window::Open(Application::productName, opt_.width > 0 ? opt_.width : 1280,
+                           opt_.height > 0 ? opt_.height : 720, &gpuError);
     if (window_)
       device_->SetScreenSize(window_->width(), window_->height());
     else
@@ -193,6 +202,7 @@ void GameRun::CreateRenderer() {
       if (liveInput_) liveInput_->windowWidth = w, liveInput_->windowHeight = h;
       renderer_->Resize(w, h);
       device_->SetScreenSize(w, h);
+      Log::Info("window ", w, "x", h);
     };
   }
   shots_ = opt_.screenshots;
@@ -240,6 +250,12 @@ void GameRun::OpenLiveInput() {
     live->windowWidth = window_->width();
     live->windowHeight = window_->height();
     window_->onEvent.push_back([raw = live.get()](const SDL_Event& e) { raw->HandleEvent(e); });
+    // Input lets go of every held key and finger when the focus leaves; the log says when that was.
+    window_->onEvent.push_back([](const SDL_Event& e) {
+      if (e.type != SDL_WINDOWEVENT) return;
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Log::Info("window focus lost");
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Log::Info("window focus gained");
+    });
   }
   live->onOtherEvent = [](const SDL_Event& e) {
     if (e.type == SDL_QUIT) Application::Quit();
@@ -267,6 +283,9 @@ void GameRun::StartRecording() {
   recording_.settings = {{"headless", opt_.headless ? "1" : "0"},
                          {"targetFrameRate", std::to_string(Application::targetFrameRate)},
                          {"fixedDeltaTime", std::to_string(Time::fixedDeltaTime())}};
+  if (opt_.width > 0)
+    recording_.settings.push_back(
+        {"screen", std::to_string(Screen::width()) + "x" + std::to_string(Screen::height())});
   // The saved progress is part of what the run starts from; nothing has written to it yet.
   recording_.store = Prefs::Current().Entries();
   input_->Record(&recording_.frames);

@@ -18,7 +18,7 @@ bool ParseNumber(const std::string& text, T& out) {
 const char* UsageText() {
   return "usage: play [--headless] [--frames N | --seconds S] [--scene NAME] [--seed N] [--store PATH]\n"
          "            [--log PATH] [--input SCRIPT] [--record FILE | --replay FILE] [--check-scenes]\n"
-         "            [--screenshot T:PATH ...] [--telemetry FILE]\n"
+         "            [--screenshot T:PATH ...] [--telemetry FILE] [--size WxH]\n"
          "  --headless      run without a window or sound device, at a fixed frame time\n"
          "  --frames N      stop after N frames\n"
          "  --seconds S     stop after S seconds (of the fixed frame clock when headless)\n"
@@ -35,7 +35,9 @@ const char* UsageText() {
          "  --screenshot T:PATH  write the frame at T seconds of the run's clock as a PNG (several "
          "allowed)\n"
          "  --telemetry FILE  log the active vehicle's speed, gear, rpm, mode, up vector and position every\n"
-         "                    0.5 s of game time\n";
+         "                    0.5 s of game time\n"
+         "  --size WxH      screen size of a headless run (default 1920x1080), or the window's first size\n"
+         "                  (default 1280x720)\n";
 }
 
 CommandLine ParseOptions(const std::vector<std::string>& args) {
@@ -104,6 +106,15 @@ CommandLine ParseOptions(const std::vector<std::string>& args) {
       o.screenshots.push_back(shot);
     } else if (a == "--telemetry") {
       if (!value(o.telemetryPath)) return r;
+    } else if (a == "--size") {
+      if (!value(v)) return r;
+      size_t x = v.find('x');
+      if (x == std::string::npos || !ParseNumber(v.substr(0, x), o.width) ||
+          !ParseNumber(v.substr(x + 1), o.height) || o.width < 1 || o.height < 1 || o.width > 16384 ||
+          o.height > 16384) {
+        r.error = "--size takes WIDTHxHEIGHT in pixels (1 to 16384), not \"" + v + "\"";
+        return r;
+      }
     } else if (a == "--log") {
       if (!value(o.logPath)) return r;
     } else {

@@ -25,6 +25,7 @@ struct Options {
   std::string recordPath;     // write every frame's input and time here
   std::string replayPath;     // run a recording again and check its state hashes
   std::string telemetryPath;  // log the active vehicle's state every 0.5 s of game time here
+  int width = 0, height = 0;  // --size: the screen of a headless run, the window's first size; 0: default
   bool checkScenes = false;
   std::vector<ScreenshotRequest> screenshots;  // --screenshot T:PATH, several allowed
   bool help = false;

@@ -4,6 +4,7 @@
 #include "engine/audio/AudioRegistration.h"
 #include "engine/physics/PhysicsRegistration.h"
 #include "engine/render/RenderRegistration.h"
+#include "engine/ui/CanvasScaler.h"
 #include "engine/ui/UiRegistration.h"
 #include "game/camera/ActionCamChanger.h"
 #include "game/camera/CamButton.h"
@@ -16,6 +17,7 @@
 #include "game/camera/MouseOrbit.h"
 #include "game/camera/SmoothFollow.h"
 #include "game/flow/CanvasBoyut.h"
+#include "game/flow/CanvasScale.h"
 #include "game/flow/CityActivator.h"
 #include "game/flow/FpsShow.h"
 #include "game/flow/LangReader.h"
@@ -26,6 +28,7 @@
 #include "game/flow/Quality.h"
 #include "game/flow/ReklamInterstitial.h"
 #include "game/flow/SelectStateAndCar.h"
+#include "game/flow/ShowcaseCamera.h"
 #include "game/flow/Splash.h"
 #include "game/flow/TerrainQuality.h"
 #include "game/flow/TextTrigger.h"
@@ -49,10 +52,12 @@ void RegisterGameTypes() {
   RegisterComponent<LangReader>();
   RegisterComponent<TextTrigger>();
   RegisterComponent<MainMenuEngine>();
+  RegisterComponent<ShowcaseCamera>();
   RegisterComponent<PauseResumeMenu>();
   RegisterComponent<typeWriter>();
   RegisterComponent<typeText>();
   RegisterComponent<CanvasBoyut>();
+  engine::CanvasScaler::screenRule = FittedCanvasScaleFactor;  // what a scaler with followScreen applies
   RegisterComponent<ReklamInterstitial>();
   RegisterComponent<SelectStateAndCar>();
   RegisterComponent<CityActivator>();

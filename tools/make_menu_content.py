@@ -196,44 +196,69 @@ def pages():
     return out
 
 
+# Every screen is laid out in at least 1520 x 700 canvas units (the canvas rule, held back on very wide
+# screens); the title band takes the top 165, so the menu's panels hang below it and fit the 535 left.
+BAND = 165
+BELOW_BAND = 172
+
+
+def hang_below_band(o, height, scale):
+    """Anchors a panel's top just under the title band; ScaleToFit grows it into the room the screen
+    leaves below (up to its full size), from `scale`, what fits a 700-unit-high screen."""
+    assert height * scale <= 700 - BELOW_BAND - 8, o["name"]
+    comps = o["components"]
+    comps[0]["fields"].update({"anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1]})
+    comps.append({"type": "ScaleToFit", "fields": {"top": BELOW_BAND, "bottom": 8, "sides": 10}})
+    o["position"] = [0, -BELOW_BAND, 0]
+    o["scale"] = [scale, scale, 1]
+    return o
+
+
 def level_panel():
-    return obj("LevelPanel", (0, -40), comps=[rect(size=(1300, 680)), image(PANEL)], active=False, children=pages() + [
+    return hang_below_band(obj("LevelPanel", comps=[rect(size=(1300, 680)), image(PANEL)], active=False,
+                               children=pages() + [
         obj("Title", (0, 318), [rect(size=(600, 50)), text("SELECT LEVEL", 36, CREAM, True), shadow(3)]),
         label_button("Previous", "<", ["PanoElements"], ["-1"], (-617, 0), (50, 200), font=44),
         label_button("Next", ">", ["PanoElements"], ["1"], (617, 0), (50, 200), font=44),
         label_button("Close", "×", ["OnOff"], None, (610, 300), (56, 56), (0.75, 0.2, 0.15, 1), font=36,
                      label_color=CREAM),
-    ])
+    ]), 680, 0.76)
 
 
 # ---------------------------------------------------------------- the main screen
 
 
-def tile(name, title, sub, messages, x, color, title_name=None, args=None):
-    return obj(name, (x, 175), [rect((0.5, 0), size=(270, 150)), image((0.08, 0.075, 0.07, 0.88)),
-                                button(messages, args)], [
-        obj("Stripe", (0, 71), [rect(size=(270, 8)), image(color)]),
-        obj(title_name or "Title", (0, 18), [rect(size=(260, 50)), text(title, 32, CREAM, True), shadow(2)]),
-        obj("Sub", (0, -30), [rect(size=(260, 36)), text(sub, 20, (0.85, 0.8, 0.7, 1))]),
+# The main screen's buttons stand in a column at the bottom left, leaving the rest of the screen to the
+# showcase vehicle (ShowcaseCamera frames it beside the column, or above it on a portrait screen).
+COLUMN_X, COLUMN_W = 250, 420
+
+
+def tile(name, title, sub, messages, y, color, title_name=None, args=None):
+    return obj(name, (COLUMN_X, y), [rect((0, 0), size=(COLUMN_W, 92)), image((0.08, 0.075, 0.07, 0.88)),
+                                     button(messages, args)], [
+        obj("Stripe", (-COLUMN_W / 2 + 4, 0), [rect(size=(8, 92)), image(color)]),
+        obj(title_name or "Title", (8, 14), [rect(size=(380, 44)), text(title, 30, CREAM, True), shadow(2)]),
+        obj("Sub", (8, -24), [rect(size=(380, 30)), text(sub, 18, (0.85, 0.8, 0.7, 1))]),
     ])
 
 
 def icons():
-    small = lambda name, label, msg, x, y, anchor: label_button(  # noqa: E731
-        name, label, [msg], None, (x, y), (210, 54), (0.08, 0.075, 0.07, 0.85), anchor, 20, label_color=CREAM)
+    small = lambda name, label, msg, x, target="menu": label_button(  # noqa: E731
+        name, label, [msg], None, (x, 50), (210, 54), (0.08, 0.075, 0.07, 0.85), (1, 0), 20, target=target,
+        label_color=CREAM)
     return obj("PauseMenuIcons", comps=[rect((0, 0), (1, 1), (0, 0))], children=[
-        label_button("Play", "Play", ["OnOff"], None, (0, 330), (360, 84), amin=(0.5, 0), font=38,
+        # The resume control heads the column, so a new player, whose menu removes it, sees no gap.
+        label_button("Play", "Play", ["OnOff"], None, (COLUMN_X, 408), (COLUMN_W, 76), amin=(0, 0), font=38,
                      label_name="ChangeThis2"),
-        tile("Career", "Career", "40 missions, 5 regions", ["OnOff"], -290, ORANGE, "ChangeThis1"),
-        label_button("Resumer", "Continue career  »", ["ResumeCareer"], None, (0, 430), (360, 64), (0.3, 0.72, 0.3, 1),
-                     amin=(0.5, 0), font=28),
-        tile("FreeMode", "Free Mode", "drive anywhere", ["OnOffFreeList"], 0, (0.25, 0.55, 0.9, 1)),
-        tile("Trophies", "Trophies", "your records", ["TropOnOff"], 290, (0.95, 0.78, 0.2, 1)),
-        small("MoreGames", "MORE GAMES", "Games", 130, 50, (0, 0)),
-        small("Facebook", "FACEBOOK", "FaceBook", 360, 50, (0, 0)),
-        small("Quit", "QUIT", "QuitGame", -130, 50, (1, 0)),
-        label_button("Options", "OPTIONS", ["OptionsOnOff"], None, (-360, 50), (210, 54), (0.08, 0.075, 0.07, 0.85),
-                     (1, 0), 20, target="canvas", label_color=CREAM),
+        tile("Career", "Career", "40 missions, 5 regions", ["OnOff"], 310, ORANGE, "ChangeThis1"),
+        label_button("Resumer", "Continue career  »", ["ResumeCareer"], None, (COLUMN_X, 486), (COLUMN_W, 60),
+                     (0.3, 0.72, 0.3, 1), amin=(0, 0), font=28),
+        tile("FreeMode", "Free Mode", "drive anywhere", ["OnOffFreeList"], 208, (0.25, 0.55, 0.9, 1)),
+        tile("Trophies", "Trophies", "your records", ["TropOnOff"], 106, (0.95, 0.78, 0.2, 1)),
+        small("Facebook", "FACEBOOK", "FaceBook", -820),
+        small("MoreGames", "MORE GAMES", "Games", -590),
+        small("Options", "OPTIONS", "OptionsOnOff", -360, "canvas"),
+        small("Quit", "QUIT", "QuitGame", -130),
     ])
 
 
@@ -273,13 +298,13 @@ def trophy_panel():
             obj("Name", (-90, 12), [rect(size=(420, 34)), text(name, 26, CREAM, True, "MiddleLeft")]),
             obj("What", (-90, -16), [rect(size=(420, 28)), text(what, 19, (0.8, 0.75, 0.65, 1), align="MiddleLeft")]),
         ]))
-    return obj("TrophyPanel", comps=[rect(size=(860, 600)), image(PANEL)], active=False, children=[
+    return hang_below_band(obj("TrophyPanel", comps=[rect(size=(860, 600)), image(PANEL)], active=False, children=[
         obj("Title", (0, 250), [rect(size=(600, 60)), text("TROPHIES", 38, CREAM, True), shadow(3)]),
         *rows,
         label_button("Leaderboard", "LEADERBOARD", ["OpenLeader"], ["offroad_career"], (0, -250), (300, 60)),
         label_button("Close", "×", ["TropOnOff"], None, (400, 270), (56, 56), (0.75, 0.2, 0.15, 1), font=36,
                      label_color=CREAM),
-    ])
+    ]), 600, 0.86)
 
 
 # ---------------------------------------------------------------- the showcase vehicles (3D)
@@ -349,6 +374,7 @@ def backdrop():
             "groundColor": col(0.42, 0.34, 0.24)}}]},
         {"name": "Main Camera", "tag": "MainCamera", "position": [-6.6, 2.7, 8.8], "rotation": [9, 145, 0],
          "components": [{"type": "Camera", "fields": {"fieldOfView": 50, "farClipPlane": 400}},
+                        {"type": "ShowcaseCamera", "fields": {"target": {"ref": "carList"}}},
                         {"type": "ReklamInterstitial"}]},
         {"name": "Sun", "rotation": [38, 150, 0],
          "components": [{"type": "Light", "fields": {"color": [1, 0.9, 0.75], "intensity": 1.1}}]},
@@ -357,7 +383,7 @@ def backdrop():
             part("Hill", (-30, -6, -40), (40, 18, 30), (0.36, 0.42, 0.22), "Sphere"),
             part("Hill", (25, -8, -60), (50, 22, 40), (0.33, 0.4, 0.2), "Sphere"),
             part("Rock", (3.5, 0.3, -3), (1.6, 0.9, 1.2), (0.5, 0.48, 0.44), "Sphere", (10, 30, 5))]},
-        {"name": "CarList", "rotation": [0, 200, 0], "children": CARS},
+        {"name": "CarList", "id": "carList", "rotation": [0, 200, 0], "children": CARS},
     ]
 
 
@@ -367,7 +393,8 @@ def main_scene():
         "List": {"ref": "list"}, "LevelList": [{"ref": i} for i in LEVEL_IDS], "LevelReqs": REQS,
         "ListElement": 0, "FreeCarList": FREE_LIST, "FreeCarReq": FREE_REQ, "FreeLevelNo": 2}}
     canvas = {"name": "Canvas", "id": "canvas", "components": [
-        {"type": "Canvas"}, {"type": "CanvasScaler"}, {"type": "CanvasBoyut"}, {"type": "Quality"}, menu,
+        {"type": "Canvas"}, {"type": "CanvasScaler", "fields": {"followScreen": True}}, {"type": "CanvasBoyut"},
+        {"type": "Quality"}, menu,
         {"type": "OptionsToggle"}],
               "children": [
                   obj("Band", (0, -80), [rect((0, 1), (1, 1), (0, 160)), image((0.05, 0.05, 0.06, 0.72))]),
@@ -381,7 +408,7 @@ def main_scene():
                   obj("TrophiList", comps=[rect((0, 0), (1, 1), (0, 0))], children=[trophy_panel()]),
                   {"name": "List", "id": "list", "components": [rect((0, 0), (1, 1), (0, 0))], "children": [panel]},
                   # Opening the options moves them just below the last child: above every panel.
-                  obj("OptionsMenu", comps=[rect((0, 0), (1, 1), (0, 0))], children=[options_panel()]),
+                  obj("OptionsMenu", comps=[rect((0, 0), (1, 1), (0, 0))], children=[main_options_panel()]),
                   obj("Top", comps=[rect((0, 0), (1, 1), (0, 0))]),
               ]}
     return {"objects": backdrop() + [canvas]}
@@ -445,6 +472,12 @@ def end_panel(name, title, stripe, buttons, sub):
 
 def dot(name):
     return obj(name, (-150, 0), [rect(size=(22, 22)), image((0, 1, 0, 1))])
+
+
+def main_options_panel():
+    p = options_panel()
+    hang_below_band(p["children"][0], 560, 0.92)
+    return p
 
 
 def options_panel():
@@ -624,8 +657,8 @@ DRIVE_ICONS = [("arrow_left", 192, 192, lambda x, y: arrow_pixel(x, y)),
                ("camera_orbit", 128, 128, orbit_pixel), ("steering_wheel", 256, 256, steering_wheel_pixel)]
 
 
-def control(name, icon, anchor, pos, size):
-    return obj(name, pos, [rect(anchor, size=size), image((1, 1, 1, 1), sprite={"asset": "textures/ui/%s.png" % icon}),
+def control(name, icon, anchor, pos, size, pivot=(0.5, 0.5)):
+    return obj(name, pos, [rect(anchor, size=size, pivot=pivot), image((1, 1, 1, 1), sprite={"asset": "textures/ui/%s.png" % icon}),
                            {"type": "TolvaUIController"}, {"type": "TolvaPressLook"}])
 
 
@@ -637,7 +670,8 @@ def drive_controls():
         control("BrakeP", "pedal_brake", (1, 0), (-300, 105), (170, 146)),
         control("GasP", "pedal_gas", (1, 0), (-110, 145), (124, 198)),
         control("handBP", "handbrake", (1, 0), (-300, 270), (112, 112)),
-        control("BoostP", "boost", (1, 0), (-110, 335), (112, 112)),
+        # Its lower pivot keeps it under the camera buttons on a 700-unit-high screen.
+        control("BoostP", "boost", (1, 0), (-110, 335), (112, 112), pivot=(0.5, 0.7)),
         obj("FillCamObj", (70, -70), [rect((0, 1), size=(76, 76)), image(
             (1, 1, 1, 1), sprite={"asset": "textures/ui/camera_orbit.png"}, raycastTarget=False, type="Filled",
             fillMethod="Radial360", fillOrigin=2, fillClockwise=False, fillAmount=0)]),
@@ -676,8 +710,10 @@ def drive_mode_selector():
                                   button([message], None, "driveMode")], children=[
             obj("Letter", (0, 8), [rect(size=(96, 44)), text(letter, 34, CREAM, True)]),
             obj("Caption", (0, -22), [rect(size=(96, 20)), text(caption, 13, (0.8, 0.75, 0.65, 1), True)])])
+    # Hung from the left edge's middle by a point two heights above it: clear of the steering wheel in the
+    # bottom left corner from a 700-unit-high screen to a portrait phone.
     return {"name": "DriveMode", "id": "driveMode", "position": [72, 445, 0], "components": [
-        rect((0, 0), size=(112, 252)), image((0.06, 0.055, 0.05, 0.6), raycastTarget=False),
+        rect((0, 0.5), size=(112, 252), pivot=(0.5, 2)), image((0.06, 0.055, 0.05, 0.6), raycastTarget=False),
         {"type": "GearShifter"}, {"type": "DriveModeKeys", "fields": {"shifter": {"ref": "driveMode"}}}],
         "children": [obj("Knob", (0, 0), [rect(size=(106, 80)), image(ORANGE, raycastTarget=False)]),
                      mode("HighMark", "H", "CRAWL", 82, "High"),
@@ -728,7 +764,8 @@ def game_canvas():
             {"type": "LangReader"},
             {"type": "typeWriter", "fields": {"parentm": {"ref": "infoBack"}, "avatar": {"ref": "avatar"}}}]}]
     return {"name": "GameCanvas", "tag": "GameController", "id": "canvas", "components": [
-        {"type": "Canvas"}, {"type": "CanvasScaler", "id": "scaler"}, {"type": "CanvasBoyut"},
+        {"type": "Canvas"}, {"type": "CanvasScaler", "id": "scaler", "fields": {"followScreen": True}},
+        {"type": "CanvasBoyut"},
         {"type": "SelectStateAndCar", "id": "setup", "fields": {"MaxState": 0}},
         {"type": "PauseResumeMenu", "fields": {"InGame": {"ref": "inGame"}, "PauseMenu": {"ref": "pauseMenu"},
                                                "Elementals": {"ref": "elementals"}, "myScale": "scaler"}},

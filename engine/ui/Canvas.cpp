@@ -6,7 +6,7 @@ namespace engine {
 
 float Canvas::scaleFactor() const {
   const CanvasScaler* s = GetComponent<CanvasScaler>();
-  return s && s->scaleFactor > 0 ? s->scaleFactor : 1.0f;
+  return s ? s->Effective() : 1.0f;
 }
 
 }  // namespace engine

@@ -115,6 +115,8 @@ void GUI::DrawTexture(const Rect& r, const Texture2D* texture) {
   GuiQuad(texture ? texture : Texture2D::White().get(), r, {0, 0}, {1, 1}, color);
 }
 
+const UiMesh& GUI::drawn() { return Gui().mesh; }
+
 void GUI::Reset() {
   Gui().mesh.Clear();
   matrix = {1, 0, 0, 1, 0, 0};

@@ -7,6 +7,8 @@
 
 namespace engine {
 
+class UiMesh;
+
 // A rectangle of the immediate-mode pass: screen pixels, origin at the top left, y down.
 struct Rect {
   float x = 0, y = 0, width = 0, height = 0;
@@ -58,6 +60,8 @@ class GUI {
 
   // Drops what was drawn, the matrix and the colour (tests; the pass itself starts afresh each frame).
   static void Reset();
+  // What the pass has drawn this frame, in screen pixels.
+  static const UiMesh& drawn();
 };
 
 struct GUIUtility {

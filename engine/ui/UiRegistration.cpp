@@ -7,6 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScaleToFit.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Shadow.h"
 #include "engine/ui/Slider.h"
@@ -26,6 +27,7 @@ void RegisterUiTypes() {
   RegisterComponent<EventTrigger>();
   RegisterComponent<Slider>();
   RegisterComponent<ScrollRect>();
+  RegisterComponent<ScaleToFit>();
 }
 
 }  // namespace engine

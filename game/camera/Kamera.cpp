@@ -1,9 +1,14 @@
 #include "game/camera/Kamera.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Application.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/camera/MatChanger.h"
 #include "game/camera/SmoothFollow.h"
@@ -34,6 +39,7 @@ void Kamera::FindRig() {
 }
 
 void Kamera::Update() {
+  FitViewToScreen();
   FindRig();
   GameObject* kills = outCamKills_.get();
   if (!kills || kills->transform()->childCount() == 0) {
@@ -47,6 +53,18 @@ void Kamera::Update() {
     InsideView();
   else
     OutsideView();
+}
+
+// The camera's view angle is vertical: on an upright phone it would leave a sliver of the road across.
+// It widens there to keep kMinAcross degrees across; a landscape screen keeps the scene's view.
+void Kamera::FitViewToScreen() {
+  constexpr float kMinAcross = 45.0f;
+  Camera* camera = GetComponent<Camera>();
+  if (!camera || Screen::width() <= 0 || Screen::height() <= 0) return;
+  if (sceneFov_ < 0) sceneFov_ = camera->fieldOfView;
+  float aspect = static_cast<float>(Screen::width()) / static_cast<float>(Screen::height());
+  float needed = 2 * std::atan(std::tan(kMinAcross * 0.5f * Mathf::Deg2Rad) / aspect) * Mathf::Rad2Deg;
+  camera->fieldOfView = std::min(std::max(sceneFov_, needed), 100.0f);
 }
 
 void Kamera::InsideView() {

@@ -30,8 +30,10 @@ class Kamera : public engine::Component {
   void InsideView();
   void OutsideView();
   void FadeBlocker(engine::GameObject* hitObject);
+  void FitViewToScreen();
 
   engine::Ref<engine::GameObject> outCamKills_;
   bool innerPosFromRig_ = false;
   bool reportedMissing_ = false;
+  float sceneFov_ = -1;  // the camera's view as the scene sets it, before the fit to the screen
 };

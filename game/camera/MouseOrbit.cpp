@@ -1,6 +1,7 @@
 #include "game/camera/MouseOrbit.h"
 
 #include "engine/input/Input.h"
+#include "engine/ui/EventSystem.h"
 
 using namespace engine;
 
@@ -13,7 +14,9 @@ void MouseOrbit::LateUpdate() {
   if (!target) return;
   bool held = Input::GetMouseButton(0);
   Vector3 pointer = Input::mousePosition();
-  if (held && dragging_) {
+  // A press on the user interface is the interface's, all the way to its release.
+  if (held && !dragging_) onInterface_ = EventSystem::IsPointerOverGameObject({pointer.x, pointer.y});
+  if (held && dragging_ && !onInterface_) {
     // Screen y grows upwards: dragging up tilts the view down onto the target.
     x_ += (pointer.x - last_.x) * xSpeed / 500.0f;
     y_ -= (pointer.y - last_.y) * ySpeed / 500.0f;

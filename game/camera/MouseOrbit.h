@@ -4,7 +4,7 @@
 
 // Orbits its object around a target at a distance while the first pointer (the mouse's left button or
 // the first touch) drags: xSpeed and ySpeed are degrees per 500 pixels of drag; the pitch stays within
-// yMinLimit..yMaxLimit.
+// yMinLimit..yMaxLimit. A drag that starts on a control or a panel of a canvas leaves the camera be.
 class MouseOrbit : public engine::Component {
  public:
   engine::Ref<engine::Transform> target;
@@ -23,5 +23,6 @@ class MouseOrbit : public engine::Component {
  private:
   float x_ = 0, y_ = 0;
   bool dragging_ = false;
+  bool onInterface_ = false;
   engine::Vector3 last_;
 };

@@ -93,14 +93,15 @@ void MainMenuEngine::Start() {
   }
 }
 
+// Each choice names itself in the log: a bare number there says nothing to whoever reads it.
 void MainMenuEngine::SetState(int x) {
-  Log::Info(x);
+  Log::Info("SetState ", x);
   keys::LevelState.Set(x);
   keys::GameMode.Set(0);
 }
 
 void MainMenuEngine::SetLevel(int x) {
-  Log::Info(x);
+  Log::Info("SetLevel ", x);
   keys::LoadLevel.Set(x);
   if (GameObject* camera = GameObject::FindWithTag("MainCamera")) camera->SendMessage("Show");
 }

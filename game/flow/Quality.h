@@ -11,4 +11,8 @@ class Quality : public engine::Component {
 
   // Device class 0..3 from memory (MB) and processor count; the comparisons are strict.
   static int DeviceClass(float memoryMB, int processors);
+  // The first run's settings, when "Quality" is absent: whichever scene starts first writes them (the
+  // start-up scene, the menu, or a level's set-up), so a start straight into a level is a first start
+  // too. A setting already in the store is the player's and stays. False when it was not a first run.
+  static bool FirstRun();
 };

@@ -3,10 +3,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/QualitySettings.h"
 #include "game/common/GameKeys.h"
+#include "game/flow/Quality.h"
 
 using namespace engine;
 
 void SelectStateAndCar::Start() {
+  Quality::FirstRun();  // a level that starts the game writes the first run's settings itself
   QualitySettings::SetQualityLevel(keys::Quality.Get());
   if (keys::LevelState.Exists()) CurrentState = keys::LevelState.Get();
   if (!States) Log::Error("State'i seçmedin");

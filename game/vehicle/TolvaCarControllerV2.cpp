@@ -54,6 +54,7 @@ void TolvaCarControllerV2::Start() {
       Log::Error("TolvaCarControllerV2: no object \"", name, "\" in the scene");
       return;
     }
+  if (GameObject* canvas = GameObject::Find("GameCanvas")) menu_ = canvas->GetComponent<LevelEndFlags>();
   gasPedalUI = ControlNamed<TolvaUIController>("GasP");
   brakePedalUI = ControlNamed<TolvaUIController>("BrakeP");
   leftArrowUI = ControlNamed<TolvaUIController>("LeftP");
@@ -184,7 +185,7 @@ void TolvaCarControllerV2::Update() {
       else
         UIControlling();
       MobileSteeringInputs();
-      if (steeringWheelControl) SteeringWheelControlling();
+      if (steeringWheelControl && !MenuShown()) SteeringWheelControlling();  // hidden under a menu
     } else {
       DesktopInputs();
     }

@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "game/camera/CamObject.h"
 #include "game/camera/InnerCamP.h"
+#include "game/common/LevelEnd.h"
 #include "game/vehicle/TolvaDashboardInputs.h"
 #include "game/vehicle/TolvaUIController.h"
 #include "game/vehicle/TolvaWidgetController.h"
@@ -201,6 +202,8 @@ class TolvaCarControllerV2 : public engine::Component {
   std::shared_ptr<engine::Texture2D> steeringWheelImage_;
   bool keyHeld_[6] = {};
   engine::Vector2 brakeAnchorMin_, brakeAnchorMax_;
+  engine::Ref<LevelEndFlags> menu_;
+  bool dragFree_ = false;  // the first pointer went down on the scene, not on a control or a menu
 
   std::vector<engine::WheelCollider*> Extras() const;
   void AlignWheelModels();
@@ -209,4 +212,6 @@ class TolvaCarControllerV2 : public engine::Component {
   void PressControl(int index, bool on);
   void ShowControl(engine::Component* control, bool shown);
   void DemoGUI();
+  // The pause, options, finish or fail panel is up: the immediate-mode controls make way for it.
+  bool MenuShown() const { return menu_ && (menu_->pause || menu_->GameFinished || menu_->GameFailed); }
 };

@@ -1,11 +1,13 @@
 // The controller's touch input: the on-screen steering wheel, the camera orbit by dragging, the keys
 // and gamepad that hold the on-screen controls, and the immediate-mode pass.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "engine/core/Application.h"
 #include "engine/input/Input.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "game/vehicle/TolvaCarControllerV2.h"
 
@@ -39,7 +41,8 @@ std::string Decimal(float v) {
 
 void TolvaCarControllerV2::SteeringWheelInit() {
   float H = static_cast<float>(Screen::height()), W = static_cast<float>(Screen::width());
-  steeringWheelGuiScale = H / 3;
+  // A third of the screen's shorter side: on a portrait phone a third of its height would cover the pedals.
+  steeringWheelGuiScale = std::min(H, W) / 3;
   steeringWheelIsTouching = false;
   steeringWheelTextureRect =
       Rect(steeringWheelXOffset + steeringWheelGuiScale / W, H - steeringWheelGuiScale - steeringWheelYOffset,
@@ -103,7 +106,11 @@ void TolvaCarControllerV2::CameraDragging() {
   Touch t = Input::GetTouch(0);
   bool free = !steeringWheelIsTouching && InputOf(gasPedalUI) == 0 && InputOf(brakePedalUI) == 0 &&
               InputOf(leftArrowUI) == 0 && InputOf(rightArrowUI) == 0;
-  if (!free) return;
+  // A press on a button or a panel of the canvas, or any press while a menu is up, is the menu's: it
+  // never turns the camera, not even when the finger slides off the button.
+  if (t.phase == TouchPhase::Began)
+    dragFree_ = !MenuShown() && !EventSystem::IsPointerOverGameObject(t.position);
+  if (!free || !dragFree_ || MenuShown()) return;
   if (t.phase == TouchPhase::Began) {
     ClickPos = t.position;
     if (myCamObject) TempoOut = myCamObject->myRot;
@@ -170,7 +177,7 @@ void TolvaCarControllerV2::OnGUI() {
   GUI::skin.label.fontSize = 12;
   GUI::skin.box.fontSize = 12;
   const GUI::Matrix saved = GUI::matrix;
-  if (!canControl) return;
+  if (!canControl || MenuShown()) return;
   bool canvasKind = _mobileControllerType == MobileGUIType::UIController;
   Component* gas = canvasKind ? static_cast<Component*>(gasPedalUI.get()) : gasPedal.get();
   Component* brakeP = canvasKind ? static_cast<Component*>(brakePedalUI.get()) : brakePedal.get();

@@ -20,6 +20,9 @@ TEST(Options, UnderstandsTheHeadlessFlags) {
   EXPECT_EQ(o.recordPath, "run.replay");
   EXPECT_EQ(ParseOptions({"--replay", "run.replay"}).options.replayPath, "run.replay");
   EXPECT_EQ(ParseOptions({"--telemetry", "drive.tsv"}).options.telemetryPath, "drive.tsv");
+  o = ParseOptions({"--size", "1080x2400"}).options;
+  EXPECT_EQ(o.width, 1080);
+  EXPECT_EQ(o.height, 2400);
 }
 
 TEST(Options, TakesSeveralScreenshots) {
@@ -43,6 +46,13 @@ TEST(Options, RefusesBadCommandLines) {
       {"--seed", "4294967296"},
       {"--frames", "1", "--seconds", "1"},
       {"--window-size"},
+      {"--size"},
+      {"--size", "1280"},
+      {"--size", "1280x"},
+      {"--size", "0x720"},
+      {"--size", "1280x-720"},
+      {"--size", "99999x720"},
+      {"--size", "1280x720x3"},
       {"--screenshot", "shot.png"},
       {"--screenshot", "x:shot.png"},
       {"--screenshot", "-1:shot.png"},

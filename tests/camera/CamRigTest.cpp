@@ -1,6 +1,8 @@
 #include <optional>
 
+#include "engine/core/Application.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
 #include "game/camera/ActionCamChanger.h"
 #include "game/camera/CamButton.h"
 #include "game/camera/CamObject.h"
@@ -148,6 +150,25 @@ TEST_F(Buttons, PressAndInOutToggleTheView) {
   cameraObject->SendMessage("InOut");
   EXPECT_FALSE(kamera->Inside);
   EXPECT_FALSE(pivot->camLock);  // the lock is a separate toggle
+}
+
+// An upright phone widens the view to keep the road in sight across; landscape keeps the scene's view,
+// and turning the phone back restores it.
+TEST_F(Buttons, AnUprightScreenWidensTheView) {
+  auto* camera = cameraObject->AddComponent<Camera>();
+  camera->fieldOfView = 55;
+  struct Case {
+    int w, h;
+    float fov;
+  } cases[] = {{1920, 1080, 55}, {1080, 1080, 55}, {1080, 2400, 85.3f}, {1280, 720, 55}};
+  for (const Case& c : cases) {
+    auto device = std::make_unique<FakeDevice>();
+    device->width = c.w, device->height = c.h;
+    Application::SetDevice(std::move(device));
+    engine.RunFrames(1);
+    EXPECT_NEAR(camera->fieldOfView, c.fov, 0.1f) << c.w << "x" << c.h;
+  }
+  Application::SetDevice(std::make_unique<FakeDevice>());
 }
 
 TEST(InnerPivot, YawEasesAndTheTargetStaysWithinNinetyDegrees) {

@@ -2,18 +2,24 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "engine/core/Application.h"
 #include "engine/core/Store.h"
+#include "engine/physics/Collider.h"
+#include "engine/platform/StringTable.h"
 #include "engine/scene/FileScenes.h"
 #include "engine/scene/SceneBuilder.h"
 #include "engine/scene/SceneParser.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/common/GameKeys.h"
 #include "game/flow/MainMenuEngine.h"
 #include "game/flow/PauseResumeMenu.h"
+#include "game/flow/TextTrigger.h"
 
 using namespace engine;
 
@@ -61,6 +67,43 @@ TEST(ContentFlow, MainMenuListFollowsTheCareer) {
   EXPECT_EQ(GameObject::Find("CarList")->transform()->childCount(), 11);
   EXPECT_LE(menu->FreeCarReq.size(), 11u);
   EXPECT_EQ(menu->FreeCarList.size(), menu->FreeCarReq.size());
+  engine.DestroySceneObjects();
+}
+
+// The tutorial reads: its title is drawn on the level's canvas, and text zones stand along the track
+// ahead of the start, each with a key every language of the string table holds.
+TEST(ContentFlow, TutorialTitleIsOnTheCanvasAndItsZonesHaveTexts) {
+  auto parsed = ParseScene(Content() / "scenes/Tutorial.scene.json", Content());
+  ASSERT_TRUE(parsed) << parsed.error;
+  Engine engine;
+  SceneBuilder builder(parsed.description, {});
+  while (!builder.Step(100000)) {
+  }
+  GameObject* title = nullptr;
+  std::vector<TextTrigger*> zones;
+  std::function<void(GameObject*)> walk = [&](GameObject* o) {
+    if (auto* t = o->GetComponent<Text>(); t && t->text == "TUTORIAL") title = o;
+    if (auto* z = o->GetComponent<TextTrigger>()) zones.push_back(z);
+    for (Transform* c : o->transform()->children()) walk(c->gameObject());
+  };
+  for (GameObject* root : engine.roots()) walk(root);
+  ASSERT_NE(title, nullptr);
+  EXPECT_NE(title->GetComponentInParent<Canvas>(), nullptr);
+  EXPECT_GT(LayoutOf(title).rect.width, 0);
+
+  ASSERT_GE(zones.size(), 3u);
+  StringTable::SetResourcePath((Content() / "lang.xml").string());
+  float lastZ = -1e9f;
+  for (TextTrigger* z : zones) {
+    EXPECT_FALSE(z->once);
+    auto* box = z->GetComponent<BoxCollider>();
+    ASSERT_NE(box, nullptr) << z->s;
+    EXPECT_TRUE(box->isTrigger) << z->s;
+    EXPECT_GT(z->transform()->position().z, lastZ) << z->s << ": the zones follow the track north";
+    lastZ = z->transform()->position().z;
+    for (const char* language : {"English", "Turkish", "German"})
+      EXPECT_NE(StringTable(language).GetString(z->s), "") << z->s << " in " << language;
+  }
   engine.DestroySceneObjects();
 }
 

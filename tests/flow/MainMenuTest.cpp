@@ -256,8 +256,14 @@ TEST_F(Menu, EntriesChooseTheirLevelAndLinksOpenTheirSettings) {
   std::ofstream(dir / "settings/links.json")
       << R"({"FaceBook": "https://fb.example/p", "Games": "https://store.example/dev?id=9"})";
   StartMenu(0);
-  root->SendMessage("SetState", 4);
-  root->SendMessage("SetLevel", 5);
+  {
+    LogCapture choices;
+    root->SendMessage("SetState", 4);
+    root->SendMessage("SetLevel", 5);
+    ASSERT_EQ(choices.Lines().size(), 2u);
+    EXPECT_EQ(choices.Lines()[0].text, "SetState 4");
+    EXPECT_EQ(choices.Lines()[1].text, "SetLevel 5");
+  }
   EXPECT_EQ(keys::LevelState.Get(), 4);
   EXPECT_EQ(keys::GameMode.Get(), 0);
   EXPECT_EQ(keys::LoadLevel.Get(), 5);

@@ -12,6 +12,7 @@
 #include "engine/core/Store.h"
 #include "game/common/GameKeys.h"
 #include "game/flow/Quality.h"
+#include "game/flow/SelectStateAndCar.h"
 
 using namespace engine;
 
@@ -58,6 +59,42 @@ TEST(Quality, FirstRunWritesDefaultsOnceAndLaterRunsKeepThePlayersSettings) {
   }
   EXPECT_EQ(keys::Audio.Get(), 0);
   EXPECT_FLOAT_EQ(keys::Sensitivity.Get(), 0.5f);
+  Prefs::Install(nullptr);
+  Application::ResetForTests();
+}
+
+// A start straight into a level (`--scene Forest` on an empty store) is a first start like any other:
+// the level's set-up writes the defaults before its vehicle reads them, and keeps a setting already stored.
+TEST(Quality, ALevelThatStartsTheGameWritesTheFirstRun) {
+  struct Case {
+    const char* what;
+    int storedSteer;  // -1: none
+    int steer;
+  };
+  for (const Case& c : {Case{"empty store", -1, 1}, Case{"steering already chosen", 2, 2}}) {
+    SCOPED_TRACE(c.what);
+    Application::ResetForTests();
+    Prefs::Install(nullptr);
+    auto device = std::make_unique<FakeDevice>();
+    device->memoryMB = 3500;  // class 2
+    Application::SetDevice(std::move(device));
+    QualitySettings::SetQualityLevel(0);
+    if (c.storedSteer >= 0) keys::SteerMethod.Set(c.storedSteer);
+    {
+      Engine engine;
+      auto* setup = GameObject::Create("GameCanvas")->AddComponent<SelectStateAndCar>();
+      setup->States = GameObject::Create("States")->transform();
+      setup->vehicles = GameObject::Create("Vehicles")->transform();
+      engine.Frame(1.0 / 60);
+    }
+    EXPECT_EQ(keys::Quality.Get(), 2);
+    EXPECT_EQ(keys::QualityMax.Get(), 2);
+    EXPECT_EQ(QualitySettings::GetQualityLevel(), 2);
+    EXPECT_EQ(keys::Audio.Get(), 1);
+    EXPECT_EQ(keys::Vibration.Get(), 1);
+    EXPECT_FLOAT_EQ(keys::Sensitivity.Get(), 2.0f);
+    EXPECT_EQ(keys::SteerMethod.Get(), c.steer);
+  }
   Prefs::Install(nullptr);
   Application::ResetForTests();
 }

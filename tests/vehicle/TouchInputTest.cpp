@@ -6,7 +6,10 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Store.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/GUI.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiMesh.h"
 #include "game/common/GameKeys.h"
 #include "tests/vehicle/VehicleFixture.h"
 
@@ -246,6 +249,81 @@ TEST_F(TouchInput, DragThatStartsOnAPedalOrTheWheelDoesNotOrbit) {
     car->gasPedalUI->OnPointerUp({});
     car->brakePedalUI->OnPointerUp({});
     Seconds(1.5f);
+  }
+}
+
+// A press that belongs to the interface (a button of the canvas, or any press while a menu is up) never
+// turns the camera, however far the finger then slides.
+TEST_F(TouchInput, MenuTapsNeverOrbitTheCamera) {
+  GameObject* canvas = GameObject::Create("Canvas");
+  canvas->AddComponent<Canvas>();
+  GameObject* pause = GameObject::Create("PauseButton");
+  pause->transform()->SetParent(canvas->transform());
+  auto* rt = pause->AddComponent<RectTransform>();
+  rt->anchorMin = rt->anchorMax = {1, 1};
+  pause->transform()->SetLocalPosition({-70, -70, 0});
+  pause->AddComponent<Image>();
+  const Vector2 onButton = LayoutOf(pause).rect.Contains({1850, 1010}) ? Vector2(1850, 1010) : Vector2();
+  ASSERT_NE(onButton, Vector2()) << "the button sits in the top right corner";
+  struct Case {
+    const char* what;
+    Vector2 at;
+    bool paused;
+  };
+  const Case cases[] = {{"the pause button", onButton, false},
+                        {"the pause button while paused", onButton, true},
+                        {"the open scene while paused", {800, 400}, true}};
+  for (const Case& c : cases) {
+    menu->pause = c.paused;
+    engine.RunFrames(1);
+    axes.Down(0, c.at);
+    engine.RunFrames(1);
+    axes.Move(0, c.at + Vector2(-400, -300));
+    engine.RunFrames(10);
+    menu->pause = false;  // resumed with the finger still down: it stays the menu's
+    engine.RunFrames(5);
+    axes.Up(0);
+    engine.RunFrames(1);
+    EXPECT_EQ(camObject->myRot.y, 0) << c.what;
+    EXPECT_EQ(innerCam->Roty, 0) << c.what;
+    EXPECT_EQ(fill->fillAmount, 0) << c.what << ": no countdown";
+  }
+  // The same drag from the open scene turns it.
+  axes.Down(0, {800, 400});
+  engine.RunFrames(1);
+  axes.Move(0, {1200, 400});
+  engine.RunFrames(10);
+  EXPECT_GT(camObject->myRot.y, 5);
+  EXPECT_GT(fill->fillAmount, 0.9f);
+  axes.Up(0);
+}
+
+// The wheel is an immediate-mode control drawn over the canvas: it makes way for the pause, options,
+// finish and fail panels, and takes no finger while they are up.
+TEST_F(TouchInput, MenuPanelsHideTheSteeringWheel) {
+  UseSteeringWheel();
+  engine.RunFrames(1);
+  auto drawnVertices = [] {
+    size_t n = 0;
+    for (const UiBatch& b : GUI::drawn().batches) n += b.vertices.size();
+    return n;
+  };
+  EXPECT_GT(drawnVertices(), 0u) << "the wheel shows while driving";
+  for (bool LevelEndFlags::*flag :
+       {&LevelEndFlags::pause, &LevelEndFlags::GameFinished, &LevelEndFlags::GameFailed}) {
+    menu->*flag = true;
+    engine.RunFrames(1);
+    EXPECT_EQ(drawnVertices(), 0u);
+    axes.Down(1, OnWheel(90, car->steeringWheelGuiScale * 0.4f));
+    engine.RunFrames(1);
+    axes.Move(1, OnWheel(180, car->steeringWheelGuiScale * 0.4f));
+    engine.RunFrames(3);
+    EXPECT_FALSE(car->steeringWheelIsTouching);
+    EXPECT_EQ(car->steeringWheelsteerAngle, 0);
+    axes.Up(1);
+    menu->pause = menu->GameFinished = menu->GameFailed = false;
+    engine.RunFrames(1);
+    EXPECT_GT(drawnVertices(), 0u) << "back with the menu gone";
   }
 }
 
