@@ -52,6 +52,14 @@ std::string BuildName() {
   return Application::productName + " (g++ " __VERSION__ ", " + flavour + ")";
 }
 
+// The desktop, with the memory the ad script may give it.
+class RunDevice : public DesktopDevice {
+ public:
+  using DesktopDevice::DesktopDevice;
+  int SystemMemoryMB() override { return memoryMB >= 0 ? memoryMB : DesktopDevice::SystemMemoryMB(); }
+  int memoryMB = -1;
+};
+
 }  // namespace
 
 GameRun::GameRun(std::vector<std::string> args, std::filesystem::path contentRoot)
@@ -160,7 +168,8 @@ int GameRun::CheckContentScenes() {
 
 void GameRun::OpenDeviceAndStore() {
   ContentRootPath() = content_.string();
-  auto device = std::make_unique<DesktopDevice>(Application::productName, 1920, 1080);
+  auto device = std::make_unique<RunDevice>(Application::productName, 1920, 1080);
+  device->memoryMB = static_cast<int>(adsScript_.Number("device.memoryMB", -1));
   device_ = device.get();
   Application::SetDevice(std::move(device));
   OpenStore();
@@ -237,6 +246,13 @@ void GameRun::StartPlatformServices() {
   engine_->AddSystem(http_.get());
   platform_ = std::make_unique<SimulatedPlatform>(adsScript_, seed_);
   engine_->AddSystem(platform_.get());
+  // A minimised window is an application in the background.
+  if (window_)
+    window_->onEvent.push_back([platform = platform_.get()](const SDL_Event& e) {
+      if (e.type != SDL_WINDOWEVENT) return;
+      if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) platform->SetApplicationForeground(false);
+      if (e.window.event == SDL_WINDOWEVENT_RESTORED) platform->SetApplicationForeground(true);
+    });
 }
 
 void GameRun::OpenTelemetry() {
