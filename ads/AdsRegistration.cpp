@@ -1,9 +1,13 @@
 #include "ads/AdsRegistration.h"
 
-#include "engine/core/Registry.h"
+#include "ads/core/Adds.h"
+#include "engine/core/Component.h"
 
 namespace ads {
 
-void RegisterAdsTypes() {}
+void RegisterAdsTypes() {
+  using engine::RegisterComponent;
+  RegisterComponent<Adds>();
+}
 
 }  // namespace ads
