@@ -146,9 +146,7 @@ Routine CrossPromoController::DownloadPicture(AppItem item) {
   // The finished request is no longer touched by the client, so the job reads its body in place: a copy
   // of megabytes would cost the frame much of what the job saves it.
   auto job = BackgroundJob<StoredPicture>::Start(
-      [answer, path = Utils::GetImagePath(inHouse, item.Id)] {
-        return KeepPicture(answer->body(), path);
-      });
+      [answer, path = Utils::GetImagePath(inHouse, item.Id)] { return KeepPicture(answer->body(), path); });
   auto kept = WaitUntil([job] { return job->isDone(); });
   co_await kept;
   StoredPicture s = std::move(job->result());
