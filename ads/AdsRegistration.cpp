@@ -1,9 +1,19 @@
 #include "ads/AdsRegistration.h"
 
-#include "engine/core/Registry.h"
+#include "ads/core/Adds.h"
+#include "ads/core/IH_AdsManager.h"
+#include "ads/core/NativeAdsManager.h"
+#include "ads/crosspromo/CrossPromoController.h"
+#include "engine/core/Component.h"
 
 namespace ads {
 
-void RegisterAdsTypes() {}
+void RegisterAdsTypes() {
+  using engine::RegisterComponent;
+  RegisterComponent<Adds>();
+  RegisterComponent<CrossPromoController>();
+  RegisterComponent<IH_AdsManager>();
+  RegisterComponent<NativeAdsManager>();
+}
 
 }  // namespace ads

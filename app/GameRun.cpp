@@ -1,5 +1,6 @@
 #include "app/GameRun.h"
 
+#include "ads/core/DecisionTrace.h"
 #include "app/SimulatedAdsView.h"
 
 #include <algorithm>
@@ -242,6 +243,7 @@ void GameRun::StartEngine() {
 // Downloads and the simulated mobile services answer at the start of each frame; the platform draws
 // from its own generator, seeded from the run's seed, so a seeded run scripts the same ads.
 void GameRun::StartPlatformServices() {
+  ads::DecisionTrace::SetConsole(opt_.adsTrace);
   http_ = std::make_unique<HttpClient>();
   engine_->AddSystem(http_.get());
   platform_ = std::make_unique<SimulatedPlatform>(adsScript_, seed_);
