@@ -11,6 +11,7 @@
 namespace engine {
 
 class SimulatedPlatform;
+class AdMobSdk;
 
 // The AdMob SDK as the game uses it, simulated (see SimulatedPlatform). Main thread only, except the
 // events, which an off-thread script raises on the SDK thread.
@@ -61,7 +62,7 @@ const char* AppStateName(AppState state);  // "Foreground", "Background"
 
 // A banner view (the top banner and the medium-rectangle "native" banner alike). Shows itself once
 // it has loaded; Destroy() takes it off the screen and stops its events.
-class BannerView {
+class BannerView : public std::enable_shared_from_this<BannerView> {
  public:
   SdkEvent<> OnBannerAdLoaded;
   SdkEvent<LoadAdError> OnBannerAdLoadFailed;
@@ -96,7 +97,7 @@ class BannerView {
 enum class FullScreenFormat { Interstitial, Rewarded, RewardedInterstitial, AppOpen };
 
 // A loaded interstitial, rewarded, rewarded interstitial or app-open ad. It can be shown once.
-class FullScreenAd {
+class FullScreenAd : public std::enable_shared_from_this<FullScreenAd> {
  public:
   SdkEvent<> OnAdFullScreenContentOpened;
   SdkEvent<> OnAdFullScreenContentClosed;
@@ -177,20 +178,16 @@ class AdMobSdk {
   friend class SimulatedPlatform;
   void LoadFullScreen(admob::FullScreenFormat format, const std::string& unit, admob::LoadCallback callback);
   void LoadBanner(const std::shared_ptr<admob::BannerView>& view);
-  void ShowBanner(admob::BannerView& view);
+  void UpdateBanner(admob::BannerView& view);
   void ShowFullScreen(const std::shared_ptr<admob::FullScreenAd>& ad,
                       std::function<void(admob::Reward)> onReward);
   void CloseFullScreen(const std::shared_ptr<admob::FullScreenAd>& ad,
                        std::function<void(admob::Reward)> onReward);
   void NotifyAppState(admob::AppState state);
-  std::shared_ptr<admob::FullScreenAd> Self(admob::FullScreenAd* ad) const;
-  std::shared_ptr<admob::BannerView> Self(admob::BannerView* view) const;
   bool offThread() const;
 
   SimulatedPlatform& platform_;
   admob::RequestConfiguration configuration_;
-  std::vector<std::weak_ptr<admob::FullScreenAd>> ads_;
-  std::vector<std::weak_ptr<admob::BannerView>> banners_;
   std::vector<std::string> calls_;
   bool iosPauseOnBackground_ = false;
   bool initialized_ = false;

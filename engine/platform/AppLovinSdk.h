@@ -16,6 +16,8 @@ class SimulatedPlatform;
 namespace applovin {
 
 struct AdInfo {
+  AdInfo() = default;
+  explicit AdInfo(std::string unit) : adUnitIdentifier(std::move(unit)) {}
   std::string adUnitIdentifier;
   std::string networkName = "AppLovin (simulated)";
   std::string placement;
@@ -144,6 +146,7 @@ class AppLovinSdk {
   std::vector<std::string> calls_;
   bool initialized_ = false, initializing_ = false, initFailed_ = false;
   bool debuggerShown_ = false;
+  uint64_t nextGeneration_ = 0;  // across units, so a recreated unit never takes a stale answer
 };
 
 }  // namespace engine
