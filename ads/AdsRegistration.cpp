@@ -2,6 +2,9 @@
 
 #include "ads/core/Adds.h"
 #include "ads/core/AddsCalling.h"
+#include "ads/core/IH_AdsManager.h"
+#include "ads/core/NativeAdsManager.h"
+#include "ads/crosspromo/CrossPromoController.h"
 #include "ads/networks/AdmobAdsManager.h"
 #include "ads/networks/AdmobNativeAds.h"
 #include "ads/networks/AppLovinAdsManager.h"
@@ -16,6 +19,9 @@ void RegisterAdsTypes() {
   RegisterComponent<AdmobAdsManager>();
   RegisterComponent<AppLovinAdsManager>();
   RegisterComponent<AdmobNativeAds>();
+  RegisterComponent<CrossPromoController>();
+  RegisterComponent<IH_AdsManager>();
+  RegisterComponent<NativeAdsManager>();
 }
 
 }  // namespace ads

@@ -115,15 +115,6 @@ TEST_F(AdsTest, ASecondCopyNeitherReplacesTheFirstNorRunsTheStartUp) {
   (void)second;
 }
 
-// Records when the start-up routine asks the façade for what.
-class FakeFacade : public ads::AdsFacade {
- public:
-  std::vector<std::pair<std::string, double>> calls;
-  void Awake() override { RegisterFacade(this); }
-  void ShowBanner() override { calls.emplace_back("banner", Time::time()); }
-  void ShowAppOpenAd() override { calls.emplace_back("app-open", Time::time()); }
-};
-
 TEST_F(AdsTest, StartUpArmsAStoredSwitchSilencesTheLogAndAsksForBannerAndAppOpenOnGameTime) {
   ads::adkeys::AdsEnabled.Set(1);
   ads::adkeys::LessAds.Set(1);

@@ -3,8 +3,11 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ads/core/AddIds.h"
+#include "ads/core/AdsFacade.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -35,4 +38,13 @@ class AdsTest : public ::testing::Test {
 
  private:
   std::string savedRoot_;
+};
+
+// A façade that records what the settings and the in-house windows ask of it, with the game time.
+class FakeFacade : public ads::AdsFacade {
+ public:
+  std::vector<std::pair<std::string, double>> calls;
+  void Awake() override { RegisterFacade(this); }
+  void ShowBanner() override { calls.emplace_back("banner", engine::Time::time()); }
+  void ShowAppOpenAd() override { calls.emplace_back("app-open", engine::Time::time()); }
 };
