@@ -43,7 +43,8 @@ class AdLayer : public AdsTest {
 
   // Builds the layer; `script` lines are "key=value" settings of the simulated platform.
   void Build(const std::vector<std::string>& script = {},
-             ads::Adds::BannerType banner = ads::Adds::BannerType::TopBanner) {
+             ads::Adds::BannerType banner = ads::Adds::BannerType::TopBanner,
+             ads::Adds::Memory memoryNeeded = ads::Adds::Memory::None) {
     engine::SimulationScript s;
     std::string error;
     for (const std::string& line : script) ASSERT_TRUE(s.Set(line, "test", &error)) << error;
@@ -53,6 +54,7 @@ class AdLayer : public AdsTest {
     root->SetActive(false);  // built like a scene: everything wakes together
     settings = root->AddComponent<ads::Adds>();
     settings->Banner = banner;
+    settings->LowMemoryDevice = memoryNeeded;
     facade = root->AddComponent<ads::AddsCalling>();
     admob = root->AddComponent<ads::AdmobAdsManager>();
     applovin = root->AddComponent<ads::AppLovinAdsManager>();

@@ -119,15 +119,19 @@ TEST_F(Waterfalls, WithExactlyOneCandidateReadyEachShowsThatOneAndKeepsThePermis
   }
 }
 
-TEST_F(Waterfalls, WithEverythingReadyTheFirstOfTheOrderWins) {
+// With every candidate from position k on ready, the one at k is shown: the whole order, not only its head.
+TEST_F(Waterfalls, TheFirstReadyCandidateInTheOrderWins) {
   for (const WaterfallCase& w : kWaterfalls) {
-    SCOPED_TRACE(w.name);
-    BuildAllReady();
-    (facade->*w.run)();
-    Seconds(0.1);
-    EXPECT_EQ(Shown(), std::vector<std::string>{kNames[w.order.front()]});
-    TearDown();
-    SetUp();
+    for (size_t k = 0; k < w.order.size(); ++k) {
+      SCOPED_TRACE(std::string(w.name) + " from " + kNames[w.order[k]] + " on");
+      BuildAllReady();
+      for (size_t i = 0; i < k; ++i) MakeUnready(w.order[i]);
+      (facade->*w.run)();
+      Seconds(0.1);
+      EXPECT_EQ(Shown(), std::vector<std::string>{kNames[w.order[k]]});
+      TearDown();
+      SetUp();
+    }
   }
 }
 
