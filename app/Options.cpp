@@ -19,6 +19,7 @@ const char* UsageText() {
   return "usage: play [--headless] [--frames N | --seconds S] [--scene NAME] [--seed N] [--store PATH]\n"
          "            [--log PATH] [--input SCRIPT] [--record FILE | --replay FILE] [--check-scenes]\n"
          "            [--screenshot T:PATH ...] [--telemetry FILE]\n"
+         "            [--ads-script FILE] [--ads-set KEY=VALUE ...] [--ads-trace]\n"
          "  --headless      run without a window or sound device, at a fixed frame time\n"
          "  --frames N      stop after N frames\n"
          "  --seconds S     stop after S seconds (of the fixed frame clock when headless)\n"
@@ -35,7 +36,11 @@ const char* UsageText() {
          "  --screenshot T:PATH  write the frame at T seconds of the run's clock as a PNG (several "
          "allowed)\n"
          "  --telemetry FILE  log the active vehicle's speed, gear, rpm, mode, up vector and position every\n"
-         "                    0.5 s of game time\n";
+         "                    0.5 s of game time\n"
+         "  --ads-script FILE  script the simulated ad networks, game service and Android bridge (fills,\n"
+         "                     latency, errors, faults of shown ads) from \"key = value\" lines\n"
+         "  --ads-set KEY=VALUE  one such setting (several allowed; they win over the file)\n"
+         "  --ads-trace     print the ad layer's decision for every ad opportunity\n";
 }
 
 CommandLine ParseOptions(const std::vector<std::string>& args) {
@@ -104,6 +109,13 @@ CommandLine ParseOptions(const std::vector<std::string>& args) {
       o.screenshots.push_back(shot);
     } else if (a == "--telemetry") {
       if (!value(o.telemetryPath)) return r;
+    } else if (a == "--ads-script") {
+      if (!value(o.adsScript)) return r;
+    } else if (a == "--ads-set") {
+      if (!value(v)) return r;
+      o.adsSettings.push_back(v);
+    } else if (a == "--ads-trace") {
+      o.adsTrace = true;
     } else if (a == "--log") {
       if (!value(o.logPath)) return r;
     } else {
@@ -116,5 +128,7 @@ CommandLine ParseOptions(const std::vector<std::string>& args) {
   if (!o.replayPath.empty() && !o.inputScript.empty()) r.error = "--input and --replay cannot be combined";
   if (!o.replayPath.empty() && (o.seedGiven || !o.scene.empty()))
     r.error = "--replay takes its scene and seed from the recording";
+  if (!o.replayPath.empty() && (!o.adsScript.empty() || !o.adsSettings.empty()))
+    r.error = "--replay takes its ad script from the recording";
   return r;
 }

@@ -27,6 +27,11 @@ struct Options {
   std::string telemetryPath;  // log the active vehicle's state every 0.5 s of game time here
   bool checkScenes = false;
   std::vector<ScreenshotRequest> screenshots;  // --screenshot T:PATH, several allowed
+  // The simulated platform services (engine/platform/SimulationScript.h): a settings file, then single
+  // settings, later ones winning.
+  std::string adsScript;                 // --ads-script FILE
+  std::vector<std::string> adsSettings;  // --ads-set KEY=VALUE, several allowed
+  bool adsTrace = false;                 // --ads-trace: the ad layer's decision trace on the console
   bool help = false;
 };
 

@@ -118,9 +118,12 @@ void SimulatedPlatform::BeginFrame() { Poll(Time::realtimeSinceStartup()); }
 void SimulatedPlatform::Poll(double now) {
   MainThreadQueue::MarkMainThread();
   now_ = std::max(now_, now);
-  // What the SDK thread was handed last frame has posted its work by now, whatever the machine's speed.
+  // What the SDK thread was handed last frame has posted its work by now, whatever the machine's speed,
+  // and it is handed nothing more until the queue has run: what ran in which frame never depends on
+  // the threads' timing.
   if (impl_->sdkThread && !impl_->sdkThread->WaitIdle(std::chrono::seconds(2)))
     Log::Error("simulated platform: an SDK callback has run for more than 2 s off the main thread");
+  MainThreadQueue::RunPending();
   // Answers scheduled while answering (with no delay) run in the same turn; the bound stops a loop.
   for (int budget = 100000; budget > 0 && !impl_->schedule.empty(); --budget) {
     auto first = impl_->schedule.begin();
@@ -136,7 +139,6 @@ void SimulatedPlatform::Poll(double now) {
       s.deliver();
     }
   }
-  MainThreadQueue::RunPending();
 }
 
 void SimulatedPlatform::Schedule(double delay, bool offThread, std::function<void()> onMain,

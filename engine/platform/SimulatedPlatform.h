@@ -41,7 +41,7 @@ enum class ScreenSpot {
 // the main thread hands each callback to the platform's SDK thread, which runs only the handlers the
 // game registered; those must forward to the game through MainThreadQueue (OnMainThread() wraps a
 // handler so). The next Poll() first waits for the SDK thread to finish what it was handed, then runs
-// the queue, so a scripted run stays the same frame for frame.
+// the queue, and only then hands it more, so a scripted run stays the same frame for frame.
 class SimulatedPlatform : public EngineSystem {
  public:
   explicit SimulatedPlatform(SimulationScript script = {}, uint32_t seed = 0);
@@ -59,8 +59,8 @@ class SimulatedPlatform : public EngineSystem {
   const SimulationScript& script() const { return script_; }
 
   // The frame's turn, on the main thread: waits for the callbacks handed to the SDK thread before,
-  // runs every scheduled answer due by `now` (seconds of the real-time clock) in order, then the
-  // main-thread queue. BeginFrame() polls with the engine's real time.
+  // runs the main-thread queue (what was posted since the last turn), then every scheduled answer due
+  // by `now` (seconds of the real-time clock) in order. BeginFrame() polls with the engine's real time.
   void Poll(double now);
   void BeginFrame() override;
   double now() const { return now_; }
