@@ -1,5 +1,7 @@
 #include "ads/core/AdRules.h"
 
+#include <string>
+
 #include "ads/core/AdKeys.h"
 #include "ads/core/AddIds.h"
 #include "ads/core/Adds.h"
@@ -63,6 +65,15 @@ const char* ArmingReason(Arming a) {
     case Arming::Pass: return trace::reason::Ready;
   }
   return "";
+}
+
+void RecordArming(const char* ad, Arming a) {
+  if (a == Arming::Pass || !DecisionTrace::Listening()) return;
+  DecisionTrace::Record(ad, trace::decision::Skipped, ArmingReason(a),
+                        {{"Show_Ads", std::to_string(adkeys::Show_Ads.Get())},
+                         {"Miss_Second_Ad", std::to_string(adkeys::Miss_Second_Ad.Get())},
+                         {"LessAds", std::to_string(adkeys::LessAds.Get())},
+                         {"AdsMissCount", std::to_string(AddIds::AdsMissCount)}});
 }
 
 void CountInterstitialRun() {

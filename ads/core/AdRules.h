@@ -31,6 +31,9 @@ enum class Arming {
 Arming ArmInterstitial();
 // The trace reason of a result that stops.
 const char* ArmingReason(Arming a);
+// The decision-trace line of a result that stops an opportunity (nothing for Pass): the reason with the
+// keys it read and wrote, e.g. "ad=interstitial decision=skipped reason=not-armed Show_Ads=1 ...".
+void RecordArming(const char* ad, Arming a);
 // After the network choice of an opportunity that passed (whatever it showed): at P50, "LessAds" = 1,
 // so the next one is skipped.
 void CountInterstitialRun();

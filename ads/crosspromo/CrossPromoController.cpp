@@ -143,10 +143,10 @@ Routine CrossPromoController::DownloadPicture(AppItem item) {
     Complain("CrossPromo: Failded to load image");
     co_return;
   }
+  // The finished request is no longer touched by the client, so the job reads its body in place: a copy
+  // of megabytes would cost the frame much of what the job saves it.
   auto job = BackgroundJob<StoredPicture>::Start(
-      [bytes = answer->body(), path = Utils::GetImagePath(inHouse, item.Id)] {
-        return KeepPicture(bytes, path);
-      });
+      [answer, path = Utils::GetImagePath(inHouse, item.Id)] { return KeepPicture(answer->body(), path); });
   auto kept = WaitUntil([job] { return job->isDone(); });
   co_await kept;
   StoredPicture s = std::move(job->result());

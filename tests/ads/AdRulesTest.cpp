@@ -6,6 +6,7 @@
 #include "ads/core/AdRules.h"
 #include "ads/core/AddIds.h"
 #include "ads/core/Adds.h"
+#include "ads/core/DecisionTrace.h"
 #include "engine/core/GameObject.h"
 #include "tests/ads/AdsFixture.h"
 
@@ -56,6 +57,23 @@ TEST_F(Rules, FreshInstallArmingByMissCount) {
     EXPECT_TRUE(ads::AppOpenArmed());
     EXPECT_EQ(Opportunity(), Arming::Pass);
   }
+}
+
+TEST_F(Rules, EveryStoppedOpportunityLeavesOneTraceLineWithTheKeysAsWritten) {
+  ads::AddIds::AdsMissCount = 0;
+  adds->Ads = ads::Adds::AdsPercentage::P50;
+  ads::TraceCapture trace;
+  for (int i = 0; i < 5; ++i) ads::RecordArming(ads::trace::ad::Interstitial, Opportunity());
+  const auto& lines = trace.Lines();
+  ASSERT_EQ(lines.size(), 3u);  // not armed, second arming, (waterfall: the façade's line), P50, (waterfall)
+  EXPECT_EQ(lines[0].reason, "not-armed");
+  EXPECT_EQ(lines[0].Fact("Show_Ads"), "1");
+  EXPECT_EQ(lines[0].Fact("Miss_Second_Ad"), "0");
+  EXPECT_EQ(lines[1].reason, "second-arming");
+  EXPECT_EQ(lines[1].Fact("Miss_Second_Ad"), "1");
+  EXPECT_EQ(lines[2].reason, "p50-skip");
+  EXPECT_EQ(lines[2].Fact("LessAds"), "0");
+  EXPECT_EQ(lines[2].Fact("AdsMissCount"), "0");
 }
 
 TEST_F(Rules, P50AlternatesAndEveryStartRunsTheFirstOpportunity) {

@@ -175,19 +175,24 @@ TEST_F(CrossPromo, AnIdThatCouldLeaveTheFolderOrForgeAnAddressIsSkippedAndAnOver
             Entry("com..dots", server.Url("/ok.tga")), Entry("com.q&id=other", server.Url("/ok.tga")),
             Entry(std::string(200, 'a'), server.Url("/ok.tga")),
             R"({"AppTitle": "no id", "IconUrl": "/ok.tga"})", R"("a text")",
+            Entry("com.file", "file:///etc/passwd"), Entry("com.remote", "http://example.com/p.tga"),
             Entry("com.huge", server.Url("/huge.tga")), Entry("com.junk", server.Url("/junk.tga")),
             Entry("com.good", server.Url("/ok.tga"))}));
   LogCapture log;
   auto* c = Placement(InHouse::Big, server.Url("/list.json"));
   RunUntilReady(c);
   EXPECT_EQ(AppIds(c), std::vector<std::string>{"com.good"});
-  EXPECT_EQ(c->descriptor.AppsCount, 3);  // the refused entries never count
+  EXPECT_EQ(c->descriptor.AppsCount, 5);  // the refused entries never count
   // Pictures of refused ids are never fetched; refused pictures are never stored.
   EXPECT_EQ(server.Requests(), (std::vector<std::string>{"/list.json", "/huge.tga", "/junk.tga", "/ok.tga"}));
   EXPECT_EQ(DataFiles(), (std::set<std::string>{"data", "data/BigImagecom.good.png"}));
   EXPECT_TRUE(log.Contains("/AppsList-Android/0/Id: \"../../evil\" is not a package identifier"));
   EXPECT_TRUE(log.Contains("/AppsList-Android/6: not an object"));
   EXPECT_TRUE(log.Contains("60000 x 60000 pixels"));
+  // Addresses the client may not fetch (no file:, plain http only to this machine) fail as downloads.
+  int refusedAddresses = 0;
+  for (auto& l : log.Lines()) refusedAddresses += l.text.rfind("CrossPromo: WWW error: ", 0) == 0;
+  EXPECT_EQ(refusedAddresses, 2);
 }
 
 TEST_F(CrossPromo, AnIconCopyServesALaterOfflineStartAndABrokenDownloadNeverReplacesIt) {

@@ -23,6 +23,7 @@ class PromoServer {
       }
       res.set_content(it->second, "application/octet-stream");
     });
+    server_.set_keep_alive_max_count(1);  // a stopping server then waits for no idle connection
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -99,6 +99,7 @@ TEST_F(Registry, ASecondRegistryDoesNotReplaceTheFirstAndTheWatchSurvivesMissing
 
   registry->SmartBanner = nullptr;
   Destroy(registry->Native->gameObject());
+  engine.RunFrames(1);
   adds->Banner = Adds::BannerType::None;
   watch->CheckBanner = watch->CheckNative = true;
   engine.RunFrames(2);
