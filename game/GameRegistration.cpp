@@ -15,6 +15,7 @@
 #include "game/camera/MatChanger.h"
 #include "game/camera/MouseOrbit.h"
 #include "game/camera/SmoothFollow.h"
+#include "game/flow/Achivementer.h"
 #include "game/flow/CanvasBoyut.h"
 #include "game/flow/CityActivator.h"
 #include "game/flow/FpsShow.h"
@@ -54,6 +55,7 @@ void RegisterGameTypes() {
   RegisterComponent<typeText>();
   RegisterComponent<CanvasBoyut>();
   RegisterComponent<ReklamInterstitial>();
+  RegisterComponent<Achivementer>();
   RegisterComponent<SelectStateAndCar>();
   RegisterComponent<CityActivator>();
   RegisterComponent<Splash>();
