@@ -68,6 +68,7 @@ TEST(SimulationScript, TakesOnlyKnownKeysOfTheirKind) {
       {"admob.offThread = yes", false},
       {"admob.errorCode = 3.5", false},
       {"no equals sign", false},
+      {"admob.errorMessage = No\x01fill", false},
   };
   for (const Case& c : cases) {
     SimulationScript s;
