@@ -53,12 +53,19 @@ std::string BuildName() {
   return Application::productName + " (g++ " __VERSION__ ", " + flavour + ")";
 }
 
-// The desktop, with the memory the ad script may give it.
+// The desktop, with the memory the ad script may give it. A headless run has no one to show a browser
+// to: the store and rating pages it opens are logged, not opened.
 class RunDevice : public DesktopDevice {
  public:
   using DesktopDevice::DesktopDevice;
   int SystemMemoryMB() override { return memoryMB >= 0 ? memoryMB : DesktopDevice::SystemMemoryMB(); }
+  bool OpenURL(const std::string& url) override {
+    if (!headless) return DesktopDevice::OpenURL(url);
+    Log::Info("OpenURL: ", url, " (headless: not opened)");
+    return true;
+  }
   int memoryMB = -1;
+  bool headless = false;
 };
 
 }  // namespace
@@ -171,6 +178,7 @@ void GameRun::OpenDeviceAndStore() {
   ContentRootPath() = content_.string();
   auto device = std::make_unique<RunDevice>(Application::productName, 1920, 1080);
   device->memoryMB = static_cast<int>(adsScript_.Number("device.memoryMB", -1));
+  device->headless = opt_.headless;
   device_ = device.get();
   Application::SetDevice(std::move(device));
   OpenStore();
