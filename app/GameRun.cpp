@@ -253,6 +253,8 @@ void GameRun::StartEngine() {
 void GameRun::StartPlatformServices() {
   ads::DecisionTrace::SetConsole(opt_.adsTrace);
   http_ = std::make_unique<HttpClient>();
+  // A download's answer comes at a time the machine decides, so a recorded run has none.
+  http_->offline = !opt_.recordPath.empty() || !opt_.replayPath.empty();
   engine_->AddSystem(http_.get());
   platform_ = std::make_unique<SimulatedPlatform>(adsScript_, seed_);
   engine_->AddSystem(platform_.get());
