@@ -247,6 +247,24 @@ TEST(AdMobSdk, ScriptedFaultsOfShownAds) {
   }
 }
 
+// An ad or a view the game still holds when the platform goes (the end of a run) answers as empty.
+TEST(AdMobSdk, AdsOutlivingThePlatformTurnInert) {
+  std::shared_ptr<FullScreenAd> ad;
+  std::shared_ptr<BannerView> view;
+  {
+    Sim sim;
+    ad = sim.LoadInterstitial();
+    view = sim.platform.admob().CreateBannerView("b", AdSize::Banner(), AdPosition::Top);
+  }
+  ASSERT_TRUE(ad);
+  EXPECT_FALSE(ad->CanShowAd());
+  ad->Show();
+  ad->Destroy();
+  view->LoadAd({});
+  view->Hide();
+  view->Destroy();
+}
+
 TEST(AdMobSdk, BannersShowAsStripsAtTheirPlaceOnceLoaded) {
   Sim sim(Script({"admob.fill.mrec = 0"}));
   auto& sdk = sim.platform.admob();
