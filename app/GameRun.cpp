@@ -157,7 +157,11 @@ void GameRun::ReadAdsScript() {
 
 // Every library's component types, known by name before any scene or template is read (the scene
 // check included).
-void GameRun::InitialiseLibraries() { RegisterEveryType(); }
+void GameRun::InitialiseLibraries() {
+  RegisterEveryType();
+  // Its own sink: the ad layer's start-up switches the engine's log off, never this.
+  ads::DecisionTrace::SetConsole(opt_.adsTrace);
+}
 
 void GameRun::ReadContent() {
   std::string error;
@@ -251,7 +255,6 @@ void GameRun::StartEngine() {
 // Downloads and the simulated mobile services answer at the start of each frame; the platform draws
 // from its own generator, seeded from the run's seed, so a seeded run scripts the same ads.
 void GameRun::StartPlatformServices() {
-  ads::DecisionTrace::SetConsole(opt_.adsTrace);
   http_ = std::make_unique<HttpClient>();
   // A download's answer comes at a time the machine decides, so a recorded run has none.
   http_->offline = !opt_.recordPath.empty() || !opt_.replayPath.empty();
