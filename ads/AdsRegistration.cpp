@@ -1,9 +1,27 @@
 #include "ads/AdsRegistration.h"
 
-#include "engine/core/Registry.h"
+#include "ads/core/Adds.h"
+#include "ads/core/AddsCalling.h"
+#include "ads/core/IH_AdsManager.h"
+#include "ads/core/NativeAdsManager.h"
+#include "ads/crosspromo/CrossPromoController.h"
+#include "ads/networks/AdmobAdsManager.h"
+#include "ads/networks/AdmobNativeAds.h"
+#include "ads/networks/AppLovinAdsManager.h"
+#include "engine/core/Component.h"
 
 namespace ads {
 
-void RegisterAdsTypes() {}
+void RegisterAdsTypes() {
+  using engine::RegisterComponent;
+  RegisterComponent<Adds>();
+  RegisterComponent<AddsCalling>();
+  RegisterComponent<AdmobAdsManager>();
+  RegisterComponent<AppLovinAdsManager>();
+  RegisterComponent<AdmobNativeAds>();
+  RegisterComponent<CrossPromoController>();
+  RegisterComponent<IH_AdsManager>();
+  RegisterComponent<NativeAdsManager>();
+}
 
 }  // namespace ads

@@ -1,5 +1,8 @@
 #include "app/GameRun.h"
 
+#include "ads/core/DecisionTrace.h"
+#include "app/SimulatedAdsView.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -20,7 +23,9 @@
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptSource.h"
 #include "engine/input/SdlInputSource.h"
+#include "engine/net/HttpClient.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/SimulatedPlatform.h"
 #include "engine/platform/StringTable.h"
 #include "engine/render/Gpu.h"
 #include "engine/render/MeshRenderer.h"
@@ -48,6 +53,21 @@ std::string BuildName() {
 #endif
   return Application::productName + " (g++ " __VERSION__ ", " + flavour + ")";
 }
+
+// The desktop, with the memory the ad script may give it. A headless run has no one to show a browser
+// to: the store and rating pages it opens are logged, not opened.
+class RunDevice : public DesktopDevice {
+ public:
+  using DesktopDevice::DesktopDevice;
+  int SystemMemoryMB() override { return memoryMB >= 0 ? memoryMB : DesktopDevice::SystemMemoryMB(); }
+  bool OpenURL(const std::string& url) override {
+    if (!headless) return DesktopDevice::OpenURL(url);
+    Log::Info("OpenURL: ", url, " (headless: not opened)");
+    return true;
+  }
+  int memoryMB = -1;
+  bool headless = false;
+};
 
 }  // namespace
 
@@ -78,6 +98,7 @@ int GameRun::Play() {
     throw RunError{2, "cannot open log file " + opt_.logPath};
   LoadReplay();
   LoadInputScript();
+  ReadAdsScript();
   InitialiseLibraries();
   ReadContent();
   if (opt_.checkScenes) return CheckContentScenes();
@@ -85,6 +106,7 @@ int GameRun::Play() {
   OpenDisplay();
   CreateRenderer();
   StartEngine();
+  StartPlatformServices();
   OpenInput();
   StartAudio();
   StartRecording();
@@ -125,9 +147,28 @@ void GameRun::LoadInputScript() {
   if (!source_) throw RunError{2, error};
 }
 
+// A replay scripts the simulated services as its recording did; otherwise the file, then single settings.
+void GameRun::ReadAdsScript() {
+  std::string error;
+  if (!opt_.replayPath.empty()) {
+    for (auto& [name, value] : replay_.settings)
+      if (name.rfind("ads.", 0) == 0 &&
+          !adsScript_.Set(name.substr(4) + "=" + value, opt_.replayPath, &error))
+        throw RunError{2, error};
+    return;
+  }
+  if (!opt_.adsScript.empty() && !adsScript_.ReadFile(opt_.adsScript, &error)) throw RunError{2, error};
+  for (const std::string& setting : opt_.adsSettings)
+    if (!adsScript_.Set(setting, "--ads-set", &error)) throw RunError{2, error};
+}
+
 // Every library's component types, known by name before any scene or template is read (the scene
 // check included).
-void GameRun::InitialiseLibraries() { RegisterEveryType(); }
+void GameRun::InitialiseLibraries() {
+  RegisterEveryType();
+  // Its own sink: the ad layer's start-up switches the engine's log off, never this.
+  if (opt_.adsTrace) ads::DecisionTrace::SetConsole(true);
+}
 
 void GameRun::ReadContent() {
   std::string error;
@@ -146,8 +187,10 @@ int GameRun::CheckContentScenes() {
 
 void GameRun::OpenDeviceAndStore() {
   ContentRootPath() = content_.string();
-  auto device = std::make_unique<DesktopDevice>(Application::productName, opt_.width > 0 ? opt_.width : 1920,
-                                                opt_.height > 0 ? opt_.height : 1080);
+  auto device = std::make_unique<RunDevice>(Application::productName, opt_.width > 0 ? opt_.width : 1920,
+                                            opt_.height > 0 ? opt_.height : 1080);
+  device->memoryMB = static_cast<int>(adsScript_.Number("device.memoryMB", -1));
+  device->headless = opt_.headless;
   device_ = device.get();
   Application::SetDevice(std::move(device));
   OpenStore();
@@ -219,6 +262,24 @@ void GameRun::StartEngine() {
   scenes_->waitForWorkers = opt_.headless;
 }
 
+// Downloads and the simulated mobile services answer at the start of each frame; the platform draws
+// from its own generator, seeded from the run's seed, so a seeded run scripts the same ads.
+void GameRun::StartPlatformServices() {
+  http_ = std::make_unique<HttpClient>();
+  // A download's answer comes at a time the machine decides, so a recorded run has none.
+  http_->offline = !opt_.recordPath.empty() || !opt_.replayPath.empty();
+  engine_->AddSystem(http_.get());
+  platform_ = std::make_unique<SimulatedPlatform>(adsScript_, seed_);
+  engine_->AddSystem(platform_.get());
+  // A minimised window is an application in the background.
+  if (window_)
+    window_->onEvent.push_back([platform = platform_.get()](const SDL_Event& e) {
+      if (e.type != SDL_WINDOWEVENT) return;
+      if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) platform->SetApplicationForeground(false);
+      if (e.window.event == SDL_WINDOWEVENT_RESTORED) platform->SetApplicationForeground(true);
+    });
+}
+
 void GameRun::OpenTelemetry() {
   if (opt_.telemetryPath.empty()) return;
   std::string error;
@@ -233,7 +294,11 @@ void GameRun::OpenInput() {
   if (!source_ && !opt_.headless) OpenLiveInput();
   input_ = std::make_unique<InputSystem>(*engine_, std::move(source_));
   if (!opt_.replayPath.empty()) input_->CollectHashes(true);
+  // Taps reach a simulated ad on top before the user interface below it.
+  adsView_ = std::make_unique<SimulatedAdsView>(*platform_);
+  engine_->AddSystem(adsView_.get());
   pointers_ = std::make_unique<PointerInput>(*engine_);
+  pointers_->captured = [platform = platform_.get()] { return platform->fullScreenShowing(); };
 }
 
 void GameRun::OpenLiveInput() {
@@ -286,6 +351,7 @@ void GameRun::StartRecording() {
   if (opt_.width > 0)
     recording_.settings.push_back(
         {"screen", std::to_string(Screen::width()) + "x" + std::to_string(Screen::height())});
+  for (auto& [key, value] : adsScript_.values()) recording_.settings.emplace_back("ads." + key, value);
   // The saved progress is part of what the run starts from; nothing has written to it yet.
   recording_.store = Prefs::Current().Entries();
   input_->Record(&recording_.frames);
@@ -373,6 +439,9 @@ int GameRun::Finish() {
   PrintSummary();
   if (renderer_) engine_->RemoveSystem(renderer_.get());
   if (telemetry_) engine_->RemoveSystem(telemetry_.get());
+  engine_->RemoveSystem(adsView_.get());
+  engine_->RemoveSystem(platform_.get());
+  engine_->RemoveSystem(http_.get());
   return replayFailed ? 1 : 0;
 }
 

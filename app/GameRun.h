@@ -9,11 +9,13 @@
 #include "app/Options.h"
 #include "engine/core/SceneManager.h"
 #include "engine/input/Replay.h"
+#include "engine/platform/SimulationScript.h"
 
 namespace engine {
 class AudioSystem;
 class DesktopDevice;
 class Engine;
+class HttpClient;
 class InputSource;
 class InputSystem;
 class OffscreenContext;
@@ -21,8 +23,10 @@ class PhysicsWorld;
 class PointerInput;
 class Renderer;
 class SdlInputSource;
+class SimulatedPlatform;
 class Window;
 }  // namespace engine
+class SimulatedAdsView;
 class Telemetry;
 
 // A step that cannot go on throws this; GameRun::Run prints it once as "play: <message>".
@@ -49,6 +53,7 @@ class GameRun {
   void ReadCommandLine();
   void LoadReplay();
   void LoadInputScript();
+  void ReadAdsScript();
   void InitialiseLibraries();
   void ReadContent();
   int CheckContentScenes();
@@ -57,6 +62,7 @@ class GameRun {
   void OpenDisplay();
   void CreateRenderer();
   void StartEngine();
+  void StartPlatformServices();
   void OpenTelemetry();
   void OpenInput();
   void OpenLiveInput();
@@ -88,11 +94,16 @@ class GameRun {
   std::vector<ScreenshotRequest> shots_;  // those not yet written
   std::chrono::steady_clock::time_point wallStart_;
   std::chrono::steady_clock::time_point lastFrame_;
+  engine::SimulationScript adsScript_;
+  // Before the engine, so they outlive every component that holds one of their ads or downloads.
+  std::unique_ptr<engine::HttpClient> http_;
+  std::unique_ptr<engine::SimulatedPlatform> platform_;
   std::unique_ptr<engine::Engine> engine_;
   std::unique_ptr<engine::PhysicsWorld> physics_;
   std::unique_ptr<Telemetry> telemetry_;
   std::unique_ptr<engine::SceneManager> scenes_;
   std::unique_ptr<engine::InputSystem> input_;
+  std::unique_ptr<SimulatedAdsView> adsView_;
   std::unique_ptr<engine::PointerInput> pointers_;
   std::unique_ptr<engine::AudioSystem> audio_;
   engine::Replay recording_;

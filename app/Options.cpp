@@ -19,6 +19,7 @@ const char* UsageText() {
   return "usage: play [--headless] [--frames N | --seconds S] [--scene NAME] [--seed N] [--store PATH]\n"
          "            [--log PATH] [--input SCRIPT] [--record FILE | --replay FILE] [--check-scenes]\n"
          "            [--screenshot T:PATH ...] [--telemetry FILE] [--size WxH]\n"
+         "            [--ads-script FILE] [--ads-set KEY=VALUE ...] [--ads-trace]\n"
          "  --headless      run without a window or sound device, at a fixed frame time\n"
          "  --frames N      stop after N frames\n"
          "  --seconds S     stop after S seconds (of the fixed frame clock when headless)\n"
@@ -37,7 +38,11 @@ const char* UsageText() {
          "  --telemetry FILE  log the active vehicle's speed, gear, rpm, mode, up vector and position every\n"
          "                    0.5 s of game time\n"
          "  --size WxH      screen size of a headless run (default 1920x1080), or the window's first size\n"
-         "                  (default 1280x720)\n";
+         "                  (default 1280x720)\n"
+         "  --ads-script FILE  script the simulated ad networks, game service and Android bridge (fills,\n"
+         "                     latency, errors, faults of shown ads) from \"key = value\" lines\n"
+         "  --ads-set KEY=VALUE  one such setting (several allowed; they win over the file)\n"
+         "  --ads-trace     print the ad layer's decision for every ad opportunity\n";
 }
 
 CommandLine ParseOptions(const std::vector<std::string>& args) {
@@ -115,6 +120,13 @@ CommandLine ParseOptions(const std::vector<std::string>& args) {
         r.error = "--size takes WIDTHxHEIGHT in pixels (1 to 16384), not \"" + v + "\"";
         return r;
       }
+    } else if (a == "--ads-script") {
+      if (!value(o.adsScript)) return r;
+    } else if (a == "--ads-set") {
+      if (!value(v)) return r;
+      o.adsSettings.push_back(v);
+    } else if (a == "--ads-trace") {
+      o.adsTrace = true;
     } else if (a == "--log") {
       if (!value(o.logPath)) return r;
     } else {
@@ -127,5 +139,7 @@ CommandLine ParseOptions(const std::vector<std::string>& args) {
   if (!o.replayPath.empty() && !o.inputScript.empty()) r.error = "--input and --replay cannot be combined";
   if (!o.replayPath.empty() && (o.seedGiven || !o.scene.empty()))
     r.error = "--replay takes its scene and seed from the recording";
+  if (!o.replayPath.empty() && (!o.adsScript.empty() || !o.adsSettings.empty()))
+    r.error = "--replay takes its ad script from the recording";
   return r;
 }

@@ -28,6 +28,11 @@ struct Options {
   int width = 0, height = 0;  // --size: the screen of a headless run, the window's first size; 0: default
   bool checkScenes = false;
   std::vector<ScreenshotRequest> screenshots;  // --screenshot T:PATH, several allowed
+  // The simulated platform services (engine/platform/SimulationScript.h): a settings file, then single
+  // settings, later ones winning.
+  std::string adsScript;                 // --ads-script FILE
+  std::vector<std::string> adsSettings;  // --ads-set KEY=VALUE, several allowed
+  bool adsTrace = false;                 // --ads-trace: the ad layer's decision trace on the console
   bool help = false;
 };
 

@@ -16,6 +16,7 @@
 #include "game/camera/MatChanger.h"
 #include "game/camera/MouseOrbit.h"
 #include "game/camera/SmoothFollow.h"
+#include "game/flow/Achivementer.h"
 #include "game/flow/CanvasBoyut.h"
 #include "game/flow/CanvasScale.h"
 #include "game/flow/CityActivator.h"
@@ -59,6 +60,7 @@ void RegisterGameTypes() {
   RegisterComponent<CanvasBoyut>();
   engine::CanvasScaler::screenRule = FittedCanvasScaleFactor;  // what a scaler with followScreen applies
   RegisterComponent<ReklamInterstitial>();
+  RegisterComponent<Achivementer>();
   RegisterComponent<SelectStateAndCar>();
   RegisterComponent<CityActivator>();
   RegisterComponent<Splash>();

@@ -6,6 +6,15 @@
 namespace engine {
 
 void PointerInput::BeginFrame() {
+  if (captured && captured()) {
+    // Released far off every element, so nothing under the finger counts it as a click.
+    if (!wasCaptured_)
+      for (int i = 0; i < Input::touchCount(); ++i)
+        EventSystem::PointerUp(Input::GetTouch(i).fingerId, {-1e6f, -1e6f});
+    wasCaptured_ = true;
+    return;
+  }
+  wasCaptured_ = false;
   for (int i = 0; i < Input::touchCount(); ++i) {
     Touch t = Input::GetTouch(i);
     switch (t.phase) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include "engine/core/Engine.h"
 
 namespace engine {
@@ -11,8 +13,13 @@ class PointerInput : public EngineSystem {
   ~PointerInput() override { engine_.RemoveSystem(this); }
   void BeginFrame() override;
 
+  // While it returns true, a layer over everything (a full-screen ad) holds the pointers: the user
+  // interface gets none, and a press it was holding is let go without a click.
+  std::function<bool()> captured;
+
  private:
   Engine& engine_;
+  bool wasCaptured_ = false;
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "game/flow/PauseResumeMenu.h"
 
+#include "ads/core/AddsCalling.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -65,7 +66,12 @@ void PauseResumeMenu::FinishedLevel() {
   if (keys::LastFinished.Get() < code) keys::LastFinished.Set(code);
 }
 
-void PauseResumeMenu::UnPauser() { pause = !pause; }
+void PauseResumeMenu::UnPauser() {
+  // Pausing is an ad opportunity; resuming never is.
+  if (!pause)
+    if (ads::AddsCalling* facade = ads::AddsCalling::Instance()) facade->ShowAds();
+  pause = !pause;
+}
 
 void PauseResumeMenu::Restart() {
   keys::LoadLevel.Set(Engine::current().activeSceneIndex());

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/GameRun.h"
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
 #include "engine/core/Store.h"
 
 namespace {
@@ -53,6 +55,8 @@ TEST(GameRun, AFailedStepExitsWithItsCodeAndOnePlayLine) {
   fs::create_directories(dir / "content" / "lang.xml");
   fs::copy_file(Content() / "build.json", dir / "content" / "build.json");
   std::string endless = (Content().parent_path() / "tests/replays/hostile/frame_inf.replay").string();
+  std::string adsScript = (dir / "bad.ads").string();
+  std::ofstream(adsScript) << "# no fill\nadmob.fill = 0\napplovin.fill = 2\n";
   struct Case {
     std::vector<std::string> args;
     fs::path content;
@@ -94,6 +98,14 @@ TEST(GameRun, AFailedStepExitsWithItsCodeAndOnePlayLine) {
        Content(),
        2,
        "play: no scene \"NoSuch\" in the build list"},
+      {{"--headless", "--ads-script", adsScript},
+       Content(),
+       2,
+       "play: " + adsScript + ":3: applovin.fill takes a chance from 0 to 1, not \"2\""},
+      {{"--headless", "--ads-set", "admob.fil=1"},
+       Content(),
+       2,
+       "play: --ads-set: unknown setting \"admob.fil\""},
   };
   for (const Case& c : cases) {
     Outcome o = Play(c.args, c.content);
@@ -110,6 +122,55 @@ TEST(GameRun, AFailedStepExitsWithItsCodeAndOnePlayLine) {
 std::string Bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// A recording keeps the simulated services' script, and its replay scripts them the same way.
+TEST(GameRun, ARecordingKeepsTheAdScriptForItsReplay) {
+  fs::path dir = fs::temp_directory_path() / ("game-run-ads-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::string replay = (dir / "ads.replay").string(), store = (dir / "progress.db").string();
+  Outcome rec = Play({"--headless", "--seed", "3", "--frames", "70", "--store", store, "--ads-set",
+                      "admob.fill.interstitial=0.25", "--ads-set", "admob.errorMessage=Network error.",
+                      "--ads-set", "device.memoryMB=512", "--record", replay});
+  engine::Prefs::Install(nullptr);
+  ASSERT_EQ(rec.code, 0) << rec.err;
+  std::string text = Bytes(replay);
+  EXPECT_NE(
+      text.find(
+          "\nsetting ads.admob.errorMessage Network error.\nsetting ads.admob.fill.interstitial 0.25\n"),
+      std::string::npos)
+      << text.substr(0, 400);
+  EXPECT_EQ(engine::SystemInfo::systemMemorySize(), 512);  // the run's device took the script's memory
+  engine::Application::SetDevice(std::make_unique<engine::FakeDevice>());
+  Outcome o = Play({"--replay", replay});
+  engine::Prefs::Install(nullptr);
+  EXPECT_EQ(o.code, 0) << o.out << o.err;
+  EXPECT_EQ(engine::SystemInfo::systemMemorySize(), 512);  // and so did the replay's
+  // A recording whose ad script is damaged is refused like any other damaged recording.
+  std::string bad = text;
+  bad.replace(bad.find("fill.interstitial 0.25"), 22, "fill.interstitial lots");
+  std::ofstream((dir / "bad.replay").string()) << bad;
+  Outcome refused = Play({"--replay", (dir / "bad.replay").string()});
+  EXPECT_EQ(refused.code, 2);
+  EXPECT_NE(refused.err.find("admob.fill.interstitial takes a chance from 0 to 1"), std::string::npos)
+      << refused.err;
+  engine::Prefs::Install(nullptr);
+  fs::remove_all(dir);
+}
+
+// A headless run never starts a browser: the pages it opens (a store page, the rating page) are logged.
+TEST(GameRun, AHeadlessRunLogsThePagesItOpens) {
+  fs::path dir = fs::temp_directory_path() / ("game-run-url-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  Outcome o = Play({"--headless", "--frames", "1", "--store", (dir / "progress.db").string()});
+  engine::Prefs::Install(nullptr);
+  ASSERT_EQ(o.code, 0) << o.err;
+  engine::LogCapture log;
+  EXPECT_TRUE(engine::Application::OpenURL("https://play.google.com/store/apps/details?id=com.maker.game"));
+  EXPECT_TRUE(log.Contains(
+      "OpenURL: https://play.google.com/store/apps/details?id=com.maker.game (headless: not opened)"));
+  engine::Application::SetDevice(std::make_unique<engine::FakeDevice>());
+  fs::remove_all(dir);
 }
 
 // A recording carries the store it started from: its replay reproduces on any machine, whatever store

@@ -25,6 +25,16 @@ TEST(Options, UnderstandsTheHeadlessFlags) {
   EXPECT_EQ(o.height, 2400);
 }
 
+TEST(Options, ScriptsTheSimulatedServicesAndTraces) {
+  CommandLine r = ParseOptions({"--ads-script", "nofill.ads", "--ads-set", "admob.fill=0", "--ads-set",
+                                "applovin.offThread=true", "--ads-trace"});
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.options.adsScript, "nofill.ads");
+  EXPECT_EQ(r.options.adsSettings, (std::vector<std::string>{"admob.fill=0", "applovin.offThread=true"}));
+  EXPECT_TRUE(r.options.adsTrace);
+  EXPECT_FALSE(ParseOptions({}).options.adsTrace);
+}
+
 TEST(Options, TakesSeveralScreenshots) {
   CommandLine r = ParseOptions({"--screenshot", "5.0:out.png", "--screenshot", "0:/tmp/a:b.png"});
   ASSERT_EQ(r.error, "");
@@ -63,6 +73,10 @@ TEST(Options, RefusesBadCommandLines) {
       {"--input", "a", "--replay", "b"},
       {"--replay", "b", "--seed", "3"},
       {"--replay", "b", "--scene", "Main"},
+      {"--ads-script"},
+      {"--ads-set"},
+      {"--replay", "b", "--ads-set", "admob.fill=0"},
+      {"--replay", "b", "--ads-script", "a.ads"},
   };
   for (const auto& args : bad) {
     CommandLine r = ParseOptions(args);
