@@ -162,17 +162,18 @@ Routine CrossPromoController::DownloadPicture(AppItem item) {
 
 Routine CrossPromoController::CachedStart() {
   const std::string path = Utils::GetSettingsFilePath(inHouse);
-  auto job = BackgroundJob<CachedList>::Start([path, kind = inHouse] {
-    CachedList c;
-    std::string text, reason;
-    if (!std::filesystem::exists(path) || !ReadFileBytes(path, &text, &reason)) return c;
-    c.found = true;
-    c.parsed = ParseAndKeep(text, path, std::string());
-    if (c.parsed.ok)
-      for (auto& item : c.parsed.descriptor.Items)
-        c.pictures[item.Id] = Utils::LoadPNG(Utils::GetImagePath(kind, item.Id)).texture;
-    return c;
-  });
+  auto job =
+      BackgroundJob<CachedList>::Start([path, folder = Application::persistentDataPath(), kind = inHouse] {
+        CachedList c;
+        std::string text, reason;
+        if (!std::filesystem::exists(path) || !ReadFileBytes(path, &text, &reason)) return c;
+        c.found = true;
+        c.parsed = ParseAndKeep(text, path, std::string());
+        if (c.parsed.ok)
+          for (auto& item : c.parsed.descriptor.Items)
+            c.pictures[item.Id] = Utils::GetPromoSprite(kind, item.Id);
+        return c;
+      });
   auto read = WaitUntil([job] { return job->isDone(); });
   co_await read;
   CachedList c = std::move(job->result());
