@@ -77,6 +77,14 @@ void CrossPromoController::Complain(const std::string& line) const {
 bool CrossPromoController::Inhouse_Diabled() const { return AdsFacade::Live() && InhouseDisabled(); }
 
 void CrossPromoController::Start() {
+  // The window is hidden and shown; on the controller's own object or above it, hiding it would stop
+  // the controller with it. A content fault, said once with the object's name.
+  for (Transform* t = transform(); t && PromoWindow; t = t->parent())
+    if (t->gameObject() == PromoWindow.get()) {
+      Log::Error("CrossPromo: ", gameObject()->name,
+                 ": PromoWindow is this object or one above it; hiding it stops the placement");
+      break;
+    }
   if (PromoWindow) PromoWindow->SetActive(false);
   if (ShowAdOnStart && Inhouse_Diabled()) {
     if (GAString == "Scroll") {

@@ -297,6 +297,23 @@ TEST_F(CrossPromo, TheStorePageIsOnlyEverAnHttpsPageOfTheConfiguredHost) {
             std::vector<std::string>{"https://store.example.org/store/apps/details?id=com.fine"});
 }
 
+TEST_F(CrossPromo, AWindowThatWouldHideItsOwnControllerIsReported) {
+  LogCapture log;
+  auto* c = Placement(InHouse::InhouseAd, "", false);
+  c->gameObject()->SetActive(false);
+  GameObject* placement = c->gameObject();
+  auto* inner = GameObject::Create("Inner");
+  inner->transform()->SetParent(placement->transform());
+  auto* nested = inner->AddComponent<CrossPromoController>();
+  nested->PromoWindow = placement;  // an ancestor of the controller
+  placement->SetActive(true);
+  engine.RunFrames(1);
+  EXPECT_TRUE(log.Contains("CrossPromo: Inner: PromoWindow is this object or one above it"));
+  int reported = 0;
+  for (auto& l : log.Lines()) reported += l.text.find("PromoWindow is") != std::string::npos;
+  EXPECT_EQ(reported, 1);  // the outer placement, whose window is below it, is fine
+}
+
 TEST(PackageId, AcceptsOnlyAPackageIdentifiersCharacters) {
   const std::pair<std::string, bool> cases[] = {
       {"com.maker.game", true},
