@@ -80,45 +80,27 @@ float HttpRequest::progress() const {
 
 struct HttpClient::Impl {
   struct Transfer {
-    Impl* owner = nullptr;
     CURL* easy = nullptr;
     curl_slist* resolve = nullptr;
     std::shared_ptr<HttpRequest> request;
     std::chrono::steady_clock::time_point started;
     bool overCap = false;
-    bool paused = false;  // by the poll's byte budget, until the next poll
     char errorText[CURL_ERROR_SIZE] = {};
   };
   CURLM* multi = nullptr;
   std::vector<std::unique_ptr<Transfer>> transfers;
-  // Bytes one poll takes in, over all transfers: on loopback or a fast link a multi-megabyte body is all
-  // there at once, and buffering it in one poll would cost that frame milliseconds. The rest waits in
-  // the socket for the next frames (an eighth of a megabyte a frame is 7.5 MB/s at 60 frames a second).
-  static constexpr int64_t kPollBudget = 128 * 1024;
-  int64_t takenThisPoll = 0;
 
   static size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     size_t n = size * count;
     HttpRequest& r = *t->request;
-    if (t->owner->takenThisPoll >= kPollBudget) {
-      t->paused = true;
-      return CURL_WRITEFUNC_PAUSE;  // curl keeps this chunk and hands it over again when resumed
-    }
     // The cap holds whatever the server declared: the transfer stops at the first byte past it.
     if (r.received_ + static_cast<int64_t>(n) > r.limits_.maxBytes) {
       t->overCap = true;
       return 0;
     }
-    if (r.body_.empty()) {
-      // One allocation for a declared length within the cap, rather than a copy at every doubling.
-      curl_off_t declared = -1;
-      curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
-      if (declared > 0 && declared <= r.limits_.maxBytes) r.body_.reserve(static_cast<size_t>(declared));
-    }
     r.body_.append(data, n);
     r.received_ += static_cast<int64_t>(n);
-    t->owner->takenThisPoll += static_cast<int64_t>(n);
     return n;
   }
 
@@ -126,7 +108,6 @@ struct HttpClient::Impl {
   bool Begin(const std::shared_ptr<HttpRequest>& request, const std::string& url,
              std::chrono::steady_clock::time_point started) {
     auto t = std::make_unique<Transfer>();
-    t->owner = this;
     t->request = request;
     t->started = started;
     t->easy = curl_easy_init();
@@ -274,12 +255,6 @@ void HttpClient::Poll() {
     }
   }
   if (transfers.empty()) return;
-  impl_->takenThisPoll = 0;
-  for (auto& t : transfers)
-    if (t->paused) {
-      t->paused = false;
-      curl_easy_pause(t->easy, CURLPAUSE_CONT);  // may hand over the kept chunk at once, within the budget
-    }
   int running = 0;
   curl_multi_perform(impl_->multi, &running);
   for (auto& t : transfers) {
