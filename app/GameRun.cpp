@@ -1,5 +1,6 @@
 #include "app/GameRun.h"
 
+#include "ads/core/DecisionTrace.h"
 #include "app/SimulatedAdsView.h"
 
 #include <algorithm>
@@ -51,6 +52,14 @@ std::string BuildName() {
 #endif
   return Application::productName + " (g++ " __VERSION__ ", " + flavour + ")";
 }
+
+// The desktop, with the memory the ad script may give it.
+class RunDevice : public DesktopDevice {
+ public:
+  using DesktopDevice::DesktopDevice;
+  int SystemMemoryMB() override { return memoryMB >= 0 ? memoryMB : DesktopDevice::SystemMemoryMB(); }
+  int memoryMB = -1;
+};
 
 }  // namespace
 
@@ -160,7 +169,8 @@ int GameRun::CheckContentScenes() {
 
 void GameRun::OpenDeviceAndStore() {
   ContentRootPath() = content_.string();
-  auto device = std::make_unique<DesktopDevice>(Application::productName, 1920, 1080);
+  auto device = std::make_unique<RunDevice>(Application::productName, 1920, 1080);
+  device->memoryMB = static_cast<int>(adsScript_.Number("device.memoryMB", -1));
   device_ = device.get();
   Application::SetDevice(std::move(device));
   OpenStore();
@@ -233,10 +243,18 @@ void GameRun::StartEngine() {
 // Downloads and the simulated mobile services answer at the start of each frame; the platform draws
 // from its own generator, seeded from the run's seed, so a seeded run scripts the same ads.
 void GameRun::StartPlatformServices() {
+  ads::DecisionTrace::SetConsole(opt_.adsTrace);
   http_ = std::make_unique<HttpClient>();
   engine_->AddSystem(http_.get());
   platform_ = std::make_unique<SimulatedPlatform>(adsScript_, seed_);
   engine_->AddSystem(platform_.get());
+  // A minimised window is an application in the background.
+  if (window_)
+    window_->onEvent.push_back([platform = platform_.get()](const SDL_Event& e) {
+      if (e.type != SDL_WINDOWEVENT) return;
+      if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) platform->SetApplicationForeground(false);
+      if (e.window.event == SDL_WINDOWEVENT_RESTORED) platform->SetApplicationForeground(true);
+    });
 }
 
 void GameRun::OpenTelemetry() {

@@ -4,8 +4,10 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace engine {
 
@@ -72,49 +74,65 @@ std::string HttpUrlRefusal(const std::string& url) {
   return "\"" + url + "\" is neither https nor http to this machine";
 }
 
+// One request as the network thread sees it. The thread alone touches the answer fields until it
+// marks the transfer finished, under the client's lock; the main thread reads them only after that.
+struct HttpRequest::Transfer {
+  std::string url;
+  HttpLimits limits;
+  std::atomic<bool> cancel{false};
+  std::atomic<int64_t> received{0}, expected{-1};
+  // The answer.
+  long status = 0;
+  int redirects = 0;
+  std::string finalUrl, error, body;
+  // The network thread's own.
+  CURL* easy = nullptr;
+  curl_slist* resolve = nullptr;
+  std::chrono::steady_clock::time_point started;
+  bool overCap = false;
+  char errorText[CURL_ERROR_SIZE] = {};
+};
+
 float HttpRequest::progress() const {
   if (done_) return 1.0f;
-  if (expectedBytes_ <= 0) return 0.0f;
-  return std::min(0.99f, static_cast<float>(received_) / static_cast<float>(expectedBytes_));
+  if (!transfer_) return 0.0f;
+  int64_t expected = transfer_->expected, received = transfer_->received;
+  if (expected <= 0) return 0.0f;
+  return std::min(0.99f, static_cast<float>(received) / static_cast<float>(expected));
 }
 
 struct HttpClient::Impl {
-  struct Transfer {
-    CURL* easy = nullptr;
-    curl_slist* resolve = nullptr;
-    std::shared_ptr<HttpRequest> request;
-    std::chrono::steady_clock::time_point started;
-    bool overCap = false;
-    char errorText[CURL_ERROR_SIZE] = {};
-  };
+  using Transfer = HttpRequest::Transfer;
   CURLM* multi = nullptr;
-  std::vector<std::unique_ptr<Transfer>> transfers;
+  std::thread thread;
+  std::mutex mutex;
+  std::vector<std::shared_ptr<Transfer>> incoming, finished;  // under the mutex
+  bool stopping = false;                                      // under the mutex
+  // Main thread: requests not yet done, with their transfers.
+  std::vector<std::shared_ptr<HttpRequest>> pending;
+  // Network thread: transfers under way.
+  std::vector<std::shared_ptr<Transfer>> running;
 
   static size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     size_t n = size * count;
-    HttpRequest& r = *t->request;
     // The cap holds whatever the server declared: the transfer stops at the first byte past it.
-    if (r.received_ + static_cast<int64_t>(n) > r.limits_.maxBytes) {
+    if (static_cast<int64_t>(t->body.size() + n) > t->limits.maxBytes) {
       t->overCap = true;
       return 0;
     }
-    r.body_.append(data, n);
-    r.received_ += static_cast<int64_t>(n);
+    t->body.append(data, n);
+    t->received = static_cast<int64_t>(t->body.size());
     return n;
   }
 
-  // Starts (or continues, after a redirect) the request's transfer; false when curl refuses it.
-  bool Begin(const std::shared_ptr<HttpRequest>& request, const std::string& url,
-             std::chrono::steady_clock::time_point started) {
-    auto t = std::make_unique<Transfer>();
-    t->request = request;
-    t->started = started;
+  // Network thread: starts (or continues, after a redirect) a transfer; false when curl refuses it.
+  bool Begin(const std::shared_ptr<Transfer>& t, const std::string& url) {
     t->easy = curl_easy_init();
     if (!t->easy) return false;
-    const HttpLimits& l = request->limits_;
+    const HttpLimits& l = t->limits;
     long elapsed = static_cast<long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t->started)
             .count());
     long remaining = std::max(1L, static_cast<long>(l.totalTimeoutMs) - elapsed);
     CURL* e = t->easy;
@@ -137,14 +155,16 @@ struct HttpClient::Impl {
       t->resolve = curl_slist_append(nullptr, ("localhost:" + p.port + ":127.0.0.1").c_str());
       curl_easy_setopt(e, CURLOPT_RESOLVE, t->resolve);
     }
-    request->finalUrl_ = url;
-    request->body_.clear();
-    request->received_ = 0;
+    t->finalUrl = url;
+    t->body.clear();
+    t->received = 0;
+    t->overCap = false;
+    t->errorText[0] = 0;
     if (curl_multi_add_handle(multi, e) != CURLM_OK) {
       Release(*t);
       return false;
     }
-    transfers.push_back(std::move(t));
+    running.push_back(t);
     return true;
   }
 
@@ -158,63 +178,116 @@ struct HttpClient::Impl {
     t.resolve = nullptr;
   }
 
-  static void Fail(HttpRequest& r, std::string error) {
-    r.error_ = std::move(error);
-    r.body_.clear();
-    r.body_.shrink_to_fit();
-    r.done_ = true;
+  // Network thread: the answer is complete (or failed); the main thread takes it at its next poll.
+  void Hand(const std::shared_ptr<Transfer>& t, std::string error) {
+    t->error = std::move(error);
+    if (!t->error.empty()) {
+      t->body.clear();
+      t->body.shrink_to_fit();
+    }
+    std::lock_guard lock(mutex);
+    finished.push_back(t);
   }
 
-  // A finished transfer: done, or on to its redirect's address.
-  void Finish(std::unique_ptr<Transfer> t, CURLcode result) {
-    HttpRequest& r = *t->request;
+  // Network thread: a transfer that ended, done or on to its redirect's address.
+  void Finish(const std::shared_ptr<Transfer>& t, CURLcode result) {
     long status = 0;
     curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
-    r.status_ = status;
+    t->status = status;
     char* location = nullptr;
     curl_easy_getinfo(t->easy, CURLINFO_REDIRECT_URL, &location);
     std::string next = location ? location : "";
     std::string curlError = t->errorText[0] ? t->errorText : curl_easy_strerror(result);
     Release(*t);
+    const HttpLimits& l = t->limits;
     if (t->overCap || result == CURLE_FILESIZE_EXCEEDED) {
-      Fail(r, "the answer is larger than " + std::to_string(r.limits_.maxBytes) + " bytes");
+      Hand(t, "the answer is larger than " + std::to_string(l.maxBytes) + " bytes");
     } else if (result == CURLE_OPERATION_TIMEDOUT) {
-      Fail(r, "timed out (" + curlError + ")");
+      Hand(t, "timed out (" + curlError + ")");
     } else if (result != CURLE_OK) {
-      Fail(r, curlError);
+      Hand(t, curlError);
     } else if (status >= 300 && status < 400 && !next.empty()) {
-      if (r.redirects_ >= r.limits_.maxRedirects) {
-        Fail(r, "more than " + std::to_string(r.limits_.maxRedirects) + " redirects");
-        return;
-      }
       std::string refusal = HttpUrlRefusal(next);
-      if (!refusal.empty()) {
-        Fail(r, "redirect refused: " + refusal);
-        return;
-      }
-      ++r.redirects_;
-      if (!Begin(t->request, next, t->started)) Fail(r, "cannot start a transfer");
+      if (t->redirects >= l.maxRedirects)
+        Hand(t, "more than " + std::to_string(l.maxRedirects) + " redirects");
+      else if (!refusal.empty())
+        Hand(t, "redirect refused: " + refusal);
+      else if (++t->redirects, !Begin(t, next))
+        Hand(t, "cannot start a transfer");
     } else if (status < 200 || status >= 300) {
-      Fail(r, "HTTP " + std::to_string(status));
+      Hand(t, "HTTP " + std::to_string(status));
     } else {
-      r.done_ = true;
+      Hand(t, "");
     }
+  }
+
+  void Run() {
+    for (;;) {
+      std::vector<std::shared_ptr<Transfer>> fresh;
+      {
+        std::lock_guard lock(mutex);
+        if (stopping) break;
+        fresh.swap(incoming);
+      }
+      for (auto& t : fresh)
+        if (!Begin(t, t->url)) Hand(t, "cannot start a transfer");
+      int still = 0;
+      curl_multi_perform(multi, &still);
+      for (auto& t : running)
+        if (t->easy) {
+          curl_off_t length = -1;
+          curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+          t->expected = length;
+        }
+      int left = 0;
+      while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        CURL* easy = msg->easy_handle;
+        CURLcode result = msg->data.result;
+        auto it = std::find_if(running.begin(), running.end(), [easy](auto& t) { return t->easy == easy; });
+        if (it == running.end()) continue;
+        std::shared_ptr<Transfer> t = std::move(*it);
+        running.erase(it);
+        Finish(t, result);  // a redirect puts its next hop back into `running`
+      }
+      // Cancelled by the main thread, which no longer waits for them.
+      for (auto it = running.begin(); it != running.end();) {
+        if ((*it)->cancel) {
+          Release(**it);
+          it = running.erase(it);
+        } else {
+          ++it;
+        }
+      }
+      // Sleeps until a socket is ready, a time-out falls due or the main thread wakes it.
+      curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+    }
+    for (auto& t : running) Release(*t);
+    running.clear();
   }
 };
 
 HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
   GlobalInit();
   impl_->multi = curl_multi_init();
+  if (impl_->multi) impl_->thread = std::thread([impl = impl_.get()] { impl->Run(); });
   previous_ = g_current;
   g_current = this;
 }
 
 HttpClient::~HttpClient() {
-  for (auto& t : impl_->transfers) {
-    impl_->Release(*t);
-    Impl::Fail(*t->request, "cancelled");
+  if (impl_->thread.joinable()) {
+    {
+      std::lock_guard lock(impl_->mutex);
+      impl_->stopping = true;
+    }
+    curl_multi_wakeup(impl_->multi);
+    impl_->thread.join();
   }
-  impl_->transfers.clear();
+  for (auto& r : impl_->pending) {
+    r->error_ = "cancelled";
+    r->done_ = true;
+  }
   if (impl_->multi) curl_multi_cleanup(impl_->multi);
   if (g_current == this) g_current = previous_;
 }
@@ -226,7 +299,8 @@ std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url, const HttpL
   auto r = std::make_shared<HttpRequest>();
   r->url_ = r->finalUrl_ = url;
   r->limits_ = limits;
-  Impl::Fail(*r, "no network");
+  r->error_ = "no network";
+  r->done_ = true;
   return r;
 }
 
@@ -235,46 +309,58 @@ std::shared_ptr<HttpRequest> HttpClient::Start(const std::string& url, const Htt
   r->url_ = r->finalUrl_ = url;
   r->limits_ = limits;
   std::string refusal = HttpUrlRefusal(url);
-  if (!refusal.empty())
-    Impl::Fail(*r, refusal);
-  else if (!impl_->multi || !impl_->Begin(r, url, std::chrono::steady_clock::now()))
-    Impl::Fail(*r, "cannot start a transfer");
+  if (!refusal.empty() || !impl_->multi) {
+    r->error_ = refusal.empty() ? "cannot start a transfer" : refusal;
+    r->done_ = true;
+    return r;
+  }
+  auto t = std::make_shared<HttpRequest::Transfer>();
+  t->url = url;
+  t->limits = limits;
+  t->started = std::chrono::steady_clock::now();
+  r->transfer_ = t;
+  impl_->pending.push_back(r);
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->incoming.push_back(t);
+  }
+  curl_multi_wakeup(impl_->multi);
   return r;
 }
 
 void HttpClient::Poll() {
-  if (!impl_->multi) return;
-  auto& transfers = impl_->transfers;
-  for (auto it = transfers.begin(); it != transfers.end();) {
-    if ((*it)->request->cancelRequested_) {
-      impl_->Release(**it);
-      Impl::Fail(*(*it)->request, "cancelled");
-      it = transfers.erase(it);
+  std::vector<std::shared_ptr<HttpRequest::Transfer>> finished;
+  {
+    std::lock_guard lock(impl_->mutex);
+    finished.swap(impl_->finished);
+  }
+  bool cancelled = false;
+  auto& pending = impl_->pending;
+  for (auto it = pending.begin(); it != pending.end();) {
+    HttpRequest& r = **it;
+    auto done = std::find(finished.begin(), finished.end(), r.transfer_);
+    if (r.cancelRequested_) {
+      r.transfer_->cancel = true;
+      cancelled = true;
+      r.error_ = "cancelled";
+    } else if (done != finished.end()) {
+      HttpRequest::Transfer& t = **done;
+      r.status_ = t.status;
+      r.redirects_ = t.redirects;
+      r.finalUrl_ = t.finalUrl;
+      r.error_ = std::move(t.error);
+      r.body_ = std::move(t.body);
     } else {
       ++it;
+      continue;
     }
+    r.done_ = true;
+    r.transfer_.reset();
+    it = pending.erase(it);
   }
-  if (transfers.empty()) return;
-  int running = 0;
-  curl_multi_perform(impl_->multi, &running);
-  for (auto& t : transfers) {
-    curl_off_t length = -1;
-    curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    t->request->expectedBytes_ = length;
-  }
-  int left = 0;
-  while (CURLMsg* msg = curl_multi_info_read(impl_->multi, &left)) {
-    if (msg->msg != CURLMSG_DONE) continue;
-    CURL* easy = msg->easy_handle;
-    CURLcode result = msg->data.result;
-    auto it = std::find_if(transfers.begin(), transfers.end(), [easy](auto& t) { return t->easy == easy; });
-    if (it == transfers.end()) continue;
-    std::unique_ptr<Impl::Transfer> t = std::move(*it);
-    transfers.erase(it);
-    impl_->Finish(std::move(t), result);  // a redirect appends its next hop to `transfers`
-  }
+  if (cancelled) curl_multi_wakeup(impl_->multi);
 }
 
-size_t HttpClient::active() const { return impl_->transfers.size(); }
+size_t HttpClient::active() const { return impl_->pending.size(); }
 
 }  // namespace engine

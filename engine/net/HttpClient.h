@@ -17,8 +17,8 @@ struct HttpLimits {
   int maxRedirects = 5;                // each hop is checked like the first address
 };
 
-// One HTTP GET. It advances only when its client polls, once a frame on the main thread, so a routine
-// waits for it without blocking anything:
+// One HTTP GET. Its state changes only when its client polls, once a frame on the main thread, so a
+// routine waits for it without blocking anything:
 //   auto answer = HttpClient::Get(url);
 //   auto done = WaitUntil([answer] { return answer->isDone(); });
 //   co_await done;
@@ -42,14 +42,15 @@ class HttpRequest : public AsyncOperation {
   // Stops the transfer; it ends as failed ("cancelled") at the next poll.
   void Cancel() { cancelRequested_ = true; }
 
+  struct Transfer;  // what the network thread works on
+
  private:
   friend class HttpClient;
   std::string url_, finalUrl_, error_, body_;
   HttpLimits limits_;
   long status_ = 0;
   int redirects_ = 0;
-  int64_t expectedBytes_ = -1;
-  int64_t received_ = 0;
+  std::shared_ptr<Transfer> transfer_;
   bool done_ = false;
   bool cancelRequested_ = false;
 };
@@ -58,9 +59,11 @@ class HttpRequest : public AsyncOperation {
 // (127.0.0.0/8, [::1], localhost), with a host and no user name or password in it.
 std::string HttpUrlRefusal(const std::string& url);
 
-// Every download of the game goes through one client on libcurl's multi interface. It never waits
-// on the network: Poll() moves every transfer as far as it can without blocking and is called once a
-// frame (the client is an engine system polled at the start of the frame). Main thread only.
+// Every download of the game goes through one client on libcurl's multi interface. The transfers run
+// on the client's network thread, so neither the network nor the bytes it brings (decompression,
+// TLS, copying a picture) cost a frame anything; Poll(), once a frame at its start (the client is an
+// engine system), only hands the finished answers to their requests. Start, Get and Poll are for the
+// main thread.
 class HttpClient : public EngineSystem {
  public:
   HttpClient();

@@ -39,7 +39,8 @@ const Kind* KindOf(const std::string& key) {
   static const std::pair<const char*, Kind> otherKeys[] = {
       {"gameService.signedIn", Kind::Flag},   {"gameService.reportsFail", Kind::Flag},
       {"gameService.latency", Kind::Seconds}, {"gameService.offThread", Kind::Flag},
-      {"android.bridge", Kind::Flag},         {"android.installed", Kind::Names}};
+      {"android.bridge", Kind::Flag},         {"android.installed", Kind::Names},
+      {"device.memoryMB", Kind::Integer}};
   for (auto& [name, kind] : otherKeys)
     if (key == name) return &kind;
   size_t dot = key.find('.');

@@ -27,6 +27,8 @@ namespace engine {
 //   gameService.offThread
 //   android.bridge            whether the platform bridge answers (default false: a desktop has none)
 //   android.installed         package identifiers with a launch intent (comma separated)
+//   device.memoryMB           the memory the device reports, in MB (the run's device takes it), so a
+//                             run of the ad layer's memory gate does not depend on the machine
 class SimulationScript {
  public:
   // Reads a settings file. False with "<path>:<line>: <fault>" or "<path>: cannot be read (...)".

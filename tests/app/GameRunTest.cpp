@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/GameRun.h"
+#include "engine/core/Application.h"
 #include "engine/core/Store.h"
 
 namespace {
@@ -129,7 +130,7 @@ TEST(GameRun, ARecordingKeepsTheAdScriptForItsReplay) {
   std::string replay = (dir / "ads.replay").string(), store = (dir / "progress.db").string();
   Outcome rec = Play({"--headless", "--seed", "3", "--frames", "70", "--store", store, "--ads-set",
                       "admob.fill.interstitial=0.25", "--ads-set", "admob.errorMessage=Network error.",
-                      "--record", replay});
+                      "--ads-set", "device.memoryMB=512", "--record", replay});
   engine::Prefs::Install(nullptr);
   ASSERT_EQ(rec.code, 0) << rec.err;
   std::string text = Bytes(replay);
@@ -138,9 +139,12 @@ TEST(GameRun, ARecordingKeepsTheAdScriptForItsReplay) {
           "\nsetting ads.admob.errorMessage Network error.\nsetting ads.admob.fill.interstitial 0.25\n"),
       std::string::npos)
       << text.substr(0, 400);
+  EXPECT_EQ(engine::SystemInfo::systemMemorySize(), 512);  // the run's device took the script's memory
+  engine::Application::SetDevice(std::make_unique<engine::FakeDevice>());
   Outcome o = Play({"--replay", replay});
   engine::Prefs::Install(nullptr);
   EXPECT_EQ(o.code, 0) << o.out << o.err;
+  EXPECT_EQ(engine::SystemInfo::systemMemorySize(), 512);  // and so did the replay's
   // A recording whose ad script is damaged is refused like any other damaged recording.
   std::string bad = text;
   bad.replace(bad.find("fill.interstitial 0.25"), 22, "fill.interstitial lots");

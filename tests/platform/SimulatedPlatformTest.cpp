@@ -56,6 +56,8 @@ TEST(SimulationScript, TakesOnlyKnownKeysOfTheirKind) {
       {"admob.neverCloses = interstitial, appOpen", true},
       {"gameService.signedIn = true", true},
       {"android.installed = com.maker.one,com.maker.two", true},
+      {"device.memoryMB = 1024", true},
+      {"device.memoryMB = lots", false},
       {"admob.fill = 1.5", false},
       {"admob.fill = lots", false},
       {"admob.latency = -1", false},
