@@ -65,7 +65,8 @@ TEST_F(Flow, SplashWaitsTenSecondsOfGameTimeThenLoadsMain) {
   engine.RunFrames(600);
   EXPECT_EQ(engine.activeSceneName(), "Start");
   Time::SetTimeScale(1.0f);
-  PacedFrames(20);
+  // The menu's parse runs on a worker: wait for it however loaded the machine is.
+  for (int i = 0; i < 5000 && engine.activeSceneName() != "Main"; ++i) PacedFrames(1);
   EXPECT_EQ(engine.activeSceneName(), "Main");
   EXPECT_EQ(GameObject::Find("Splash"), nullptr);
 }

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "engine/core/Store.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
@@ -118,7 +120,10 @@ TEST_F(Sandbox, HeldThrottleDrivesForwardOnTheGroundWithTheCameraBehind) {
 
 // The telemetry of a headless drive: a line each half second of game time with the active vehicle.
 TEST_F(Sandbox, TelemetryLogsTheActiveVehicleEveryHalfSecond) {
-  std::string path = (std::filesystem::temp_directory_path() / "sandbox_telemetry.txt").string();
+  // One file per process: parallel runs of the suite (other checkouts, ctest -j) must not share it.
+  std::string path =
+      (std::filesystem::temp_directory_path() / ("sandbox_telemetry_" + std::to_string(getpid()) + ".txt"))
+          .string();
   std::string error;
   auto telemetry = Telemetry::Open(path, &error);
   ASSERT_NE(telemetry, nullptr) << error;
