@@ -1,5 +1,6 @@
 #include "app/GameRun.h"
 
+#include "ads/core/DecisionTrace.h"
 #include "app/SimulatedAdsView.h"
 
 #include <algorithm>
@@ -149,7 +150,11 @@ void GameRun::ReadAdsScript() {
 
 // Every library's component types, known by name before any scene or template is read (the scene
 // check included).
-void GameRun::InitialiseLibraries() { RegisterEveryType(); }
+void GameRun::InitialiseLibraries() {
+  RegisterEveryType();
+  // Its own sink: the ad layer's start-up switches the engine's log off, never this.
+  if (opt_.adsTrace) ads::DecisionTrace::SetConsole(true);
+}
 
 void GameRun::ReadContent() {
   std::string error;
