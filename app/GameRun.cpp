@@ -54,12 +54,19 @@ std::string BuildName() {
   return Application::productName + " (g++ " __VERSION__ ", " + flavour + ")";
 }
 
-// The desktop, with the memory the ad script may give it.
+// The desktop, with the memory the ad script may give it. A headless run has no one to show a browser
+// to: the store and rating pages it opens are logged, not opened.
 class RunDevice : public DesktopDevice {
  public:
   using DesktopDevice::DesktopDevice;
   int SystemMemoryMB() override { return memoryMB >= 0 ? memoryMB : DesktopDevice::SystemMemoryMB(); }
+  bool OpenURL(const std::string& url) override {
+    if (!headless) return DesktopDevice::OpenURL(url);
+    Log::Info("OpenURL: ", url, " (headless: not opened)");
+    return true;
+  }
   int memoryMB = -1;
+  bool headless = false;
 };
 
 }  // namespace
@@ -154,7 +161,7 @@ void GameRun::ReadAdsScript() {
 void GameRun::InitialiseLibraries() {
   RegisterEveryType();
   // Its own sink: the ad layer's start-up switches the engine's log off, never this.
-  if (opt_.adsTrace) ads::DecisionTrace::SetConsole(true);
+  ads::DecisionTrace::SetConsole(opt_.adsTrace);
 }
 
 void GameRun::ReadContent() {
@@ -176,6 +183,7 @@ void GameRun::OpenDeviceAndStore() {
   ContentRootPath() = content_.string();
   auto device = std::make_unique<RunDevice>(Application::productName, 1920, 1080);
   device->memoryMB = static_cast<int>(adsScript_.Number("device.memoryMB", -1));
+  device->headless = opt_.headless;
   device_ = device.get();
   Application::SetDevice(std::move(device));
   OpenStore();
@@ -249,6 +257,8 @@ void GameRun::StartEngine() {
 // from its own generator, seeded from the run's seed, so a seeded run scripts the same ads.
 void GameRun::StartPlatformServices() {
   http_ = std::make_unique<HttpClient>();
+  // A download's answer comes at a time the machine decides, so a recorded run has none.
+  http_->offline = !opt_.recordPath.empty() || !opt_.replayPath.empty();
   engine_->AddSystem(http_.get());
   platform_ = std::make_unique<SimulatedPlatform>(adsScript_, seed_);
   engine_->AddSystem(platform_.get());

@@ -87,7 +87,7 @@ void SimulatedAdsView::Draw(Renderer& renderer) {
   for (const auto& ad : ads) {
     Rect r = AdRect(ad);
     if (ad.fullScreen) {
-      mesh.Quad(white, ToMesh(r), {0, 0}, {1, 1}, {0.08f, 0.09f, 0.12f, 0.97f});
+      mesh.Quad(white, ToMesh(r), {0, 0}, {1, 1}, {0.08f, 0.09f, 0.12f, 1});
       float h = r.height;
       mesh.TextIn(ToMesh({r.x, r.y + h * 0.30f, r.width, h * 0.18f}), "Test Ad", static_cast<int>(h * 0.12f),
                   FontStyle::Bold, TextAnchor::MiddleCenter, {1, 0.85f, 0.2f, 1}, false, 1.0f);
@@ -101,9 +101,10 @@ void SimulatedAdsView::Draw(Renderer& renderer) {
       mesh.Quad(white, ToMesh(r), {0, 0}, {1, 1}, {0.2f, 0.2f, 0.22f, 1});
       Rect inner{r.x + 2, r.y + 2, std::max(0.0f, r.width - 4), std::max(0.0f, r.height - 4)};
       mesh.Quad(white, ToMesh(inner), {0, 0}, {1, 1}, {0.97f, 0.95f, 0.85f, 1});
-      int size = std::clamp(static_cast<int>(std::min(inner.height * 0.35f, inner.width * 0.06f)), 8, 28);
-      mesh.TextIn(ToMesh(inner), "Test Ad\n" + Label(ad), size, FontStyle::Bold, TextAnchor::MiddleCenter,
-                  {0.15f, 0.15f, 0.2f, 1}, true, 1.0f);
+      // Two lines that fit the strip: the unit is on the full-screen page only.
+      int size = std::clamp(static_cast<int>(std::min(inner.height * 0.4f, inner.width * 0.08f)), 8, 28);
+      mesh.TextIn(ToMesh(inner), "Test Ad\n" + ad.network + " " + ad.format, size, FontStyle::Bold,
+                  TextAnchor::MiddleCenter, {0.15f, 0.15f, 0.2f, 1}, false, 1.0f);
     }
   }
   DrawUiMesh(renderer, mesh);

@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include <httplib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -7,23 +8,41 @@
 #include "engine/net/HttpClient.h"
 #include "engine/platform/AdMobSdk.h"
 #include "engine/platform/SimulatedPlatform.h"
-#include "tests/net/LoopbackServer.h"
 
 using namespace engine;
 
 namespace {
 
+// Serves one 512 KB picture on 127.0.0.1.
+struct PictureServer {
+  PictureServer() {
+    http.Get("/picture.png", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(std::string(512 * 1024, 'p'), "image/png");
+    });
+    port = http.bind_to_any_port("127.0.0.1");
+    thread = std::thread([this] { http.listen_after_bind(); });
+    while (!http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~PictureServer() {
+    http.stop();
+    thread.join();
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port) + "/picture.png"; }
+  httplib::Server http;
+  int port = 0;
+  std::thread thread;
+};
+
 // The frame's share of downloads: the longest and the mean HttpClient::Poll while `range(0)` pictures
 // of 512 KB each come from a loopback server at once, polled once a "frame" (1 ms apart).
 void BM_HttpPollDuringDownloads(benchmark::State& state) {
-  LoopbackServer server;
-  server.Serve("/picture.png", std::string(512 * 1024, 'p'), "image/png");
+  PictureServer server;
   double longest = 0, total = 0;
   int64_t polls = 0;
   for (auto _ : state) {
     HttpClient client;
     std::vector<std::shared_ptr<HttpRequest>> downloads;
-    for (int i = 0; i < state.range(0); ++i) downloads.push_back(client.Start(server.Url("/picture.png")));
+    for (int i = 0; i < state.range(0); ++i) downloads.push_back(client.Start(server.Url()));
     while (std::any_of(downloads.begin(), downloads.end(), [](auto& d) { return !d->isDone(); })) {
       auto start = std::chrono::steady_clock::now();
       client.Poll();

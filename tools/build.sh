@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures (once) and builds one flavour incrementally: tools/build.sh release|asan|fuzz
+# Configures (once) and builds one flavour incrementally: tools/build.sh release|asan|fuzz|tsan
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 flavour=${1:-release}
@@ -17,6 +17,13 @@ case "$flavour" in
     args=(-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1"
       -DGAME_SANITIZE=ON -DGAME_FUZZ=ON -DGAME_BENCHMARKS=OFF)
     targets=(fuzzers)
+    ;;
+  # ThreadSanitizer over the tests of what runs on threads of its own (the HTTP client, the simulated
+  # SDKs' thread, the ad layer taking their callbacks): run each with
+  # TSAN_OPTIONS=suppressions=tests/tsan.supp GAME_SOURCE_DIR=$PWD build/tsan/tests/<name>.
+  tsan)
+    args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS=-fsanitize=thread -DGAME_BENCHMARKS=OFF)
+    targets=(net_tests platform_tests ads_tests)
     ;;
   *) echo "unknown build flavour: $flavour" >&2; exit 2 ;;
 esac

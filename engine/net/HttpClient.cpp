@@ -308,7 +308,7 @@ std::shared_ptr<HttpRequest> HttpClient::Start(const std::string& url, const Htt
   auto r = std::make_shared<HttpRequest>();
   r->url_ = r->finalUrl_ = url;
   r->limits_ = limits;
-  std::string refusal = HttpUrlRefusal(url);
+  std::string refusal = offline ? "offline" : HttpUrlRefusal(url);
   if (!refusal.empty() || !impl_->multi) {
     r->error_ = refusal.empty() ? "cannot start a transfer" : refusal;
     r->done_ = true;

@@ -80,6 +80,10 @@ class HttpClient : public EngineSystem {
   void Poll();
   size_t active() const;
 
+  // Every request fails at once ("offline"): runs that must not depend on the network (recordings and
+  // their replays) see the same answer on every machine.
+  bool offline = false;
+
   void BeginFrame() override { Poll(); }
 
  private:

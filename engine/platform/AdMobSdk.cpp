@@ -98,7 +98,23 @@ void FullScreenAd::Destroy() {
 using namespace admob;
 
 AdMobSdk::AdMobSdk(SimulatedPlatform& platform) : platform_(platform) {}
-AdMobSdk::~AdMobSdk() = default;
+AdMobSdk::~AdMobSdk() {
+  for (auto& weak : ads_)
+    if (auto ad = weak.lock()) ad->sdk_ = nullptr;
+  for (auto& weak : views_)
+    if (auto view = weak.lock()) view->sdk_ = nullptr;
+}
+
+namespace {
+
+// Drops the entries whose object is gone, so a long run's lists stay as long as what is alive.
+template <typename T>
+void Remember(std::vector<std::weak_ptr<T>>& list, const std::shared_ptr<T>& item) {
+  if (list.size() >= 64) std::erase_if(list, [](const std::weak_ptr<T>& w) { return w.expired(); });
+  list.push_back(item);
+}
+
+}  // namespace
 
 AdMobSdk* AdMobSdk::current() {
   SimulatedPlatform* p = SimulatedPlatform::current();
@@ -130,6 +146,7 @@ std::shared_ptr<BannerView> AdMobSdk::CreateBannerView(const std::string& unit, 
   view->unit_ = unit;
   view->size_ = size;
   view->position_ = position;
+  Remember(views_, view);
   calls_.push_back(std::string("create ") + BannerFormat(size) + " " + unit + " " +
                    std::to_string(size.width) + "x" + std::to_string(size.height));
   return view;
@@ -218,6 +235,7 @@ void AdMobSdk::LoadFullScreen(FullScreenFormat format, const std::string& unit, 
   ad->sdk_ = this;
   ad->format_ = format;
   ad->unit_ = unit;
+  Remember(ads_, ad);
   platform_.Schedule(
       s.Number("admob.latency", name, 0.5), offThread(), [this, ad] { ad->loadedAt_ = platform_.now(); },
       [ad, filled, neither, error, callback] {

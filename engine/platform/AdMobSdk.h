@@ -188,6 +188,9 @@ class AdMobSdk {
 
   SimulatedPlatform& platform_;
   admob::RequestConfiguration configuration_;
+  // What it made, so that ads and views outliving the SDK turn inert instead of reaching a dead one.
+  std::vector<std::weak_ptr<admob::FullScreenAd>> ads_;
+  std::vector<std::weak_ptr<admob::BannerView>> views_;
   std::vector<std::string> calls_;
   bool iosPauseOnBackground_ = false;
   bool initialized_ = false;

@@ -103,6 +103,9 @@ std::string CheckValue(const std::string& key, Kind kind, const std::string& val
       return "";
     case Kind::Text:
       if (value.size() > 1000) return key + " is longer than 1000 characters";
+      // A recording keeps the value on one line of its header.
+      for (unsigned char c : value)
+        if (c < 0x20 || c == 0x7f) return key + " takes printable text";
       return "";
     case Kind::Formats: {
       const auto& formats = FormatsOf(key.substr(0, key.find('.')));

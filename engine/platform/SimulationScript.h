@@ -15,6 +15,7 @@ namespace engine {
 //   N.latency, N.latency.F    seconds of real time from a load to its answer (default 0.5)
 //   N.initLatency             seconds from initialisation to its completion (default 0.2)
 //   N.errorCode, N.errorMessage, N.errorCode.F, N.errorMessage.F   the answer to a load without fill
+//                             (default: admob 3 "No fill.", applovin 204 "No Fill")
 //   N.showFails, N.neverCloses, N.clicks, admob.nullAd   lists of formats (comma separated):
 //       showing fails; the ad closes on screen but never reports it; a click is recorded while shown;
 //       a load answers with neither an ad nor an error

@@ -10,6 +10,7 @@
 
 #include "app/GameRun.h"
 #include "engine/core/Application.h"
+#include "engine/core/Log.h"
 #include "engine/core/Store.h"
 
 namespace {
@@ -154,6 +155,21 @@ TEST(GameRun, ARecordingKeepsTheAdScriptForItsReplay) {
   EXPECT_NE(refused.err.find("admob.fill.interstitial takes a chance from 0 to 1"), std::string::npos)
       << refused.err;
   engine::Prefs::Install(nullptr);
+  fs::remove_all(dir);
+}
+
+// A headless run never starts a browser: the pages it opens (a store page, the rating page) are logged.
+TEST(GameRun, AHeadlessRunLogsThePagesItOpens) {
+  fs::path dir = fs::temp_directory_path() / ("game-run-url-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  Outcome o = Play({"--headless", "--frames", "1", "--store", (dir / "progress.db").string()});
+  engine::Prefs::Install(nullptr);
+  ASSERT_EQ(o.code, 0) << o.err;
+  engine::LogCapture log;
+  EXPECT_TRUE(engine::Application::OpenURL("https://play.google.com/store/apps/details?id=com.maker.game"));
+  EXPECT_TRUE(log.Contains(
+      "OpenURL: https://play.google.com/store/apps/details?id=com.maker.game (headless: not opened)"));
+  engine::Application::SetDevice(std::make_unique<engine::FakeDevice>());
   fs::remove_all(dir);
 }
 

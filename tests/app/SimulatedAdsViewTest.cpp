@@ -1,5 +1,7 @@
 #include "app/SimulatedAdsView.h"
 
+#include "tests/render/GlFixture.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/Application.h"
@@ -97,3 +99,41 @@ TEST(SimulatedAdsView, TheInterfaceBelowGetsNoPointerWhileAFullScreenAdShows) {
 }
 
 }  // namespace
+
+namespace engine::test {
+namespace {
+
+// The drawn frame: a banner strip where the SDK put it, then a "Test Ad" page over everything with its
+// close button at the top right.
+class SimulatedAdsDrawing : public GlTest {};
+
+TEST_F(SimulatedAdsDrawing, BannersAndFullScreenAdsAreDrawnWhereTheSdkPutsThem) {
+  MakeCamera();
+  SimulatedPlatform platform;
+  SimulatedAdsView view(platform);
+  MainThreadQueue::Reset();
+  // 160 dots per inch: one density-independent pixel is one pixel of the 160 x 120 frame.
+  auto banner =
+      platform.admob().CreateBannerView("b", admob::AdSize::Custom(100, 20), admob::AdPosition::Bottom);
+  banner->LoadAd({});
+  std::shared_ptr<admob::FullScreenAd> ad;
+  platform.admob().LoadInterstitialAd("i", {}, [&](auto a, auto) { ad = a; });
+  platform.Poll(1);
+  Draw();
+  const Color strip{0.97f, 0.95f, 0.85f, 1};
+  EXPECT_TRUE(ColorNear(At(33, 115), strip));           // inside the strip, left of its text
+  EXPECT_TRUE(ColorNear(At(20, 115), Color::black()));  // beside it
+  EXPECT_TRUE(ColorNear(At(33, 90), Color::black()));   // above it
+  ASSERT_TRUE(ad);
+  ad->Show();
+  platform.Poll(1.1);
+  Draw();
+  Rect close = SimulatedAdsView::CloseButton(platform.visibleAds().back());
+  EXPECT_TRUE(ColorNear(At(5, 60), {0.08f, 0.09f, 0.12f, 1}));
+  EXPECT_TRUE(
+      ColorNear(At(static_cast<int>(close.x) + 2, static_cast<int>(close.y) + 2), {0.85f, 0.85f, 0.88f, 1}));
+  EXPECT_FALSE(ColorNear(At(33, 115), strip));  // the page covers the banner
+}
+
+}  // namespace
+}  // namespace engine::test

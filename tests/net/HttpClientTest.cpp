@@ -139,10 +139,15 @@ TEST(HttpClient, RefusedCancelledAndOrphanedRequestsEndFailed) {
   std::shared_ptr<HttpRequest> orphan;
   {
     HttpClient client;
+    client.offline = true;
+    auto offline = HttpClient::Get(server.Url("/stall"));
+    EXPECT_TRUE(offline->isDone());
+    EXPECT_EQ(offline->error(), "offline");
+    client.offline = false;
     auto refused = HttpClient::Get("http://promo.example.com/list.json");
     EXPECT_TRUE(refused->isDone());
     EXPECT_NE(refused->error().find("plain http"), std::string::npos) << refused->error();
-    EXPECT_EQ(server.hits("/list.json"), 0);
+    EXPECT_EQ(server.hits("/list.json") + server.hits("/stall"), 0);
 
     auto cancelled = client.Start(server.Url("/stall"));
     client.Poll();

@@ -68,6 +68,7 @@ TEST(SimulationScript, TakesOnlyKnownKeysOfTheirKind) {
       {"admob.offThread = yes", false},
       {"admob.errorCode = 3.5", false},
       {"no equals sign", false},
+      {"admob.errorMessage = No\x01fill", false},
   };
   for (const Case& c : cases) {
     SimulationScript s;
@@ -244,6 +245,24 @@ TEST(AdMobSdk, ScriptedFaultsOfShownAds) {
     EXPECT_TRUE(sim.platform.visibleAds().empty());
     EXPECT_EQ(std::count(silent.events.begin(), silent.events.end(), "closed"), 0);
   }
+}
+
+// An ad or a view the game still holds when the platform goes (the end of a run) answers as empty.
+TEST(AdMobSdk, AdsOutlivingThePlatformTurnInert) {
+  std::shared_ptr<FullScreenAd> ad;
+  std::shared_ptr<BannerView> view;
+  {
+    Sim sim;
+    ad = sim.LoadInterstitial();
+    view = sim.platform.admob().CreateBannerView("b", AdSize::Banner(), AdPosition::Top);
+  }
+  ASSERT_TRUE(ad);
+  EXPECT_FALSE(ad->CanShowAd());
+  ad->Show();
+  ad->Destroy();
+  view->LoadAd({});
+  view->Hide();
+  view->Destroy();
 }
 
 TEST(AdMobSdk, BannersShowAsStripsAtTheirPlaceOnceLoaded) {

@@ -12,9 +12,9 @@ using namespace engine;
 
 namespace {
 
-// A body far past one poll's share arrives over many polls, paused and resumed between them, and must
-// come out byte for byte as sent, both with a declared length and streamed without one.
-TEST(HttpPollBudget, ALargeBodySpreadsOverPollsAndArrivesIntact) {
+// A body of megabytes, taken in on the network thread while the frames poll, comes out byte for byte as
+// sent, both with a declared length and streamed without one.
+TEST(HttpLargeBody, ArrivesIntactWhileTheFramesPoll) {
   std::mt19937 rng(7);
   std::string body(3 * 1024 * 1024 + 17, '\0');
   for (char& c : body) c = static_cast<char>(rng());
@@ -27,11 +27,9 @@ TEST(HttpPollBudget, ALargeBodySpreadsOverPollsAndArrivesIntact) {
   HttpClient client;
   for (const char* path : {"/big", "/stream"}) {
     auto r = client.Start(server.Url(path));
-    int polls = 0;
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!r->isDone() && std::chrono::steady_clock::now() < end) {
       client.Poll();
-      ++polls;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_TRUE(r->ok()) << path << ": " << r->error();
@@ -39,7 +37,6 @@ TEST(HttpPollBudget, ALargeBodySpreadsOverPollsAndArrivesIntact) {
       EXPECT_TRUE(r->body() == body) << "the body differs";
     else
       EXPECT_EQ(r->body().size(), 1024u * 1024u);
-    EXPECT_GE(polls, 8) << path << ": taken in too few polls for the per-poll share";
   }
 }
 
