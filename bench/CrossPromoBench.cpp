@@ -3,7 +3,8 @@
 // per-frame poll, and parsing, writes and decoding run on background jobs, so no frame should take
 // more than a small share of its 16.7 ms. The benchmark's time is the longest frame of a start; its
 // counters split that into the HTTP client's poll (the transport: socket reads and body buffers) and
-// the rest of the frame (the ad layer's own share). The decode and parse benchmarks show what the main
+// the rest of the frame (the ad layer's own share), each also as the main thread's CPU time, which a
+// busy machine's scheduling does not inflate. The decode and parse benchmarks show what the main
 // thread would pay without the jobs.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
@@ -11,6 +12,8 @@
 #define STB_IMAGE_WRITE_STATIC
 #include <stb_image_write.h>
 #include <unistd.h>
+
+#include <time.h>
 
 #include <chrono>
 #include <filesystem>
@@ -47,6 +50,12 @@ std::string PromoPng(int side, unsigned seed) {
       },
       &out, side, side, 3, rgb.data(), side * 3);
   return out;
+}
+
+double ThreadCpuMs() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
 struct Server {
@@ -86,7 +95,7 @@ void BM_CrossPromoColdStartLongestFrame(benchmark::State& state) {
   auto device = std::make_unique<FakeDevice>();
   device->dataPath = dir.string();
   Application::SetDevice(std::move(device));
-  double worstPoll = 0, worstRest = 0;
+  double worstPoll = 0, worstRest = 0, worstCpu = 0, worstRestCpu = 0;
   int frames = 0;
   for (auto _ : state) {
     fs::remove_all(dir);
@@ -111,10 +120,15 @@ void BM_CrossPromoColdStartLongestFrame(benchmark::State& state) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!c->listReady() && std::chrono::steady_clock::now() < deadline) {
       auto t0 = Clock::now();
+      double c0 = ThreadCpuMs();
       client.Poll();
       auto t1 = Clock::now();
+      double c1 = ThreadCpuMs();
       engine.Frame(1.0 / 60);
       auto t2 = Clock::now();
+      double c2 = ThreadCpuMs();
+      worstCpu = std::max(worstCpu, c2 - c0);
+      worstRestCpu = std::max(worstRestCpu, c2 - c1);
       worst = std::max(worst, ms(t2 - t0));
       worstPoll = std::max(worstPoll, ms(t1 - t0));
       worstRest = std::max(worstRest, ms(t2 - t1));
@@ -127,6 +141,8 @@ void BM_CrossPromoColdStartLongestFrame(benchmark::State& state) {
   }
   state.counters["worst_poll_ms"] = worstPoll;
   state.counters["worst_rest_ms"] = worstRest;
+  state.counters["worst_frame_cpu_ms"] = worstCpu;
+  state.counters["worst_rest_cpu_ms"] = worstRestCpu;
   state.counters["frames_to_ready"] = frames;
   fs::remove_all(dir);
   Application::ResetForTests();

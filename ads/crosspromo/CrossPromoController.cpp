@@ -7,11 +7,11 @@
 #include "ads/core/AddIds.h"
 #include "ads/core/AdsFacade.h"
 #include "ads/core/DecisionTrace.h"
+#include "ads/crosspromo/PromoJob.h"
 #include "engine/core/Application.h"
 #include "engine/core/FileBytes.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/net/BackgroundJob.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/AndroidBridge.h"
 
@@ -77,6 +77,14 @@ void CrossPromoController::Complain(const std::string& line) const {
 bool CrossPromoController::Inhouse_Diabled() const { return AdsFacade::Live() && InhouseDisabled(); }
 
 void CrossPromoController::Start() {
+  // The window is hidden and shown; on the controller's own object or above it, hiding it would stop
+  // the controller with it. A content fault, said once with the object's name.
+  for (Transform* t = transform(); t && PromoWindow; t = t->parent())
+    if (t->gameObject() == PromoWindow.get()) {
+      Log::Error("CrossPromo: ", gameObject()->name,
+                 ": PromoWindow is this object or one above it; hiding it stops the placement");
+      break;
+    }
   if (PromoWindow) PromoWindow->SetActive(false);
   if (ShowAdOnStart && Inhouse_Diabled()) {
     if (GAString == "Scroll") {
@@ -107,7 +115,7 @@ Routine CrossPromoController::Download() {
 
 Routine CrossPromoController::HandleResponse() {
   const std::string copy = inHouse == InHouse::Icon ? Utils::GetSettingsFilePath(inHouse) : std::string();
-  auto job = BackgroundJob<ParsedDescriptor>::Start(
+  auto job = PromoJob<ParsedDescriptor>::Start(
       [text = parsedjson, source = DescriptorUrl, copy] { return ParseAndKeep(text, source, copy); });
   auto parsed = WaitUntil([job] { return job->isDone(); });
   co_await parsed;
@@ -145,7 +153,7 @@ Routine CrossPromoController::DownloadPicture(AppItem item) {
   }
   // The finished request is no longer touched by the client, so the job reads its body in place: a copy
   // of megabytes would cost the frame much of what the job saves it.
-  auto job = BackgroundJob<StoredPicture>::Start(
+  auto job = PromoJob<StoredPicture>::Start(
       [answer, path = Utils::GetImagePath(inHouse, item.Id)] { return KeepPicture(answer->body(), path); });
   auto kept = WaitUntil([job] { return job->isDone(); });
   co_await kept;
@@ -162,15 +170,14 @@ Routine CrossPromoController::DownloadPicture(AppItem item) {
 
 Routine CrossPromoController::CachedStart() {
   const std::string path = Utils::GetSettingsFilePath(inHouse);
-  auto job = BackgroundJob<CachedList>::Start([path, kind = inHouse] {
+  auto job = PromoJob<CachedList>::Start([path, folder = Application::persistentDataPath(), kind = inHouse] {
     CachedList c;
     std::string text, reason;
     if (!std::filesystem::exists(path) || !ReadFileBytes(path, &text, &reason)) return c;
     c.found = true;
     c.parsed = ParseAndKeep(text, path, std::string());
     if (c.parsed.ok)
-      for (auto& item : c.parsed.descriptor.Items)
-        c.pictures[item.Id] = Utils::LoadPNG(Utils::GetImagePath(kind, item.Id)).texture;
+      for (auto& item : c.parsed.descriptor.Items) c.pictures[item.Id] = Utils::GetPromoSprite(kind, item.Id);
     return c;
   });
   auto read = WaitUntil([job] { return job->isDone(); });

@@ -41,8 +41,12 @@ std::string Utils::GetSettingsFilePath(InHouse kind) {
 }
 
 std::string Utils::GetImagePath(InHouse kind, const std::string& id) {
+  return ImagePathIn(engine::Application::persistentDataPath(), kind, id);
+}
+
+std::string Utils::ImagePathIn(const std::string& folder, InHouse kind, const std::string& id) {
   if (!IsPackageId(id)) return {};
-  return engine::Application::persistentDataPath() + "/" + InHouseName(kind) + "Image" + id + ".png";
+  return folder + "/" + InHouseName(kind) + "Image" + id + ".png";
 }
 
 PromoPicture Utils::DecodePicture(const std::string& bytes) {
@@ -76,6 +80,10 @@ PromoPicture Utils::LoadPNG(const std::string& path) {
   if (path.empty() || !engine::ReadFileBytes(path, &bytes, &reason))
     return {nullptr, "cannot be read (" + reason + ")"};
   return DecodePicture(bytes);
+}
+
+std::shared_ptr<engine::Texture2D> Utils::GetPromoSprite(InHouse kind, const std::string& id) {
+  return LoadPNG(GetImagePath(kind, id)).texture;
 }
 
 bool Utils::WriteWhole(const std::string& path, const std::string& bytes, std::string* error) {

@@ -31,12 +31,17 @@ struct Utils {
   // "<data>/<Kind>Image<id>.png"; empty for an id that is no package identifier, so no name from outside
   // can leave the folder.
   static std::string GetImagePath(InHouse kind, const std::string& id);
+  // The same in a given folder, for work off the main thread (which must not ask the device).
+  static std::string ImagePathIn(const std::string& folder, InHouse kind, const std::string& id);
 
   // A picture as bytes, its declared size checked from the header before a pixel is decoded (a few hundred
   // bytes can declare gigabytes). Thread-safe: it touches no engine state, so it runs off the main thread.
   static PromoPicture DecodePicture(const std::string& bytes);
   // The file at `path` read and decoded the same way; no file gives no texture. Thread-safe.
   static PromoPicture LoadPNG(const std::string& path);
+  // The stored picture of a game: LoadPNG(GetImagePath(kind, id)). The decoded texture is the sprite (the
+  // whole picture); no copy is made.
+  static std::shared_ptr<engine::Texture2D> GetPromoSprite(InHouse kind, const std::string& id);
   // Writes `bytes` to `path` through a temporary file renamed over it, so a crash never leaves half a
   // file where a good one was. Thread-safe. False, with `error`, when it could not.
   static bool WriteWhole(const std::string& path, const std::string& bytes, std::string* error);

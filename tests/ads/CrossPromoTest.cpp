@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -295,6 +296,59 @@ TEST_F(CrossPromo, TheStorePageIsOnlyEverAnHttpsPageOfTheConfiguredHost) {
   c->OpenPromo("com.fine");
   EXPECT_EQ(device().openedURLs,
             std::vector<std::string>{"https://store.example.org/store/apps/details?id=com.fine"});
+}
+
+TEST_F(CrossPromo, AWindowThatWouldHideItsOwnControllerIsReported) {
+  LogCapture log;
+  auto* c = Placement(InHouse::InhouseAd, "", false);
+  c->gameObject()->SetActive(false);
+  GameObject* placement = c->gameObject();
+  auto* inner = GameObject::Create("Inner");
+  inner->transform()->SetParent(placement->transform());
+  auto* nested = inner->AddComponent<CrossPromoController>();
+  nested->PromoWindow = placement;  // an ancestor of the controller
+  placement->SetActive(true);
+  engine.RunFrames(1);
+  EXPECT_TRUE(log.Contains("CrossPromo: Inner: PromoWindow is this object or one above it"));
+  int reported = 0;
+  for (auto& l : log.Lines()) reported += l.text.find("PromoWindow is") != std::string::npos;
+  EXPECT_EQ(reported, 1);  // the outer placement, whose window is below it, is fine
+}
+
+// Descriptors with random bytes changed, cut or repeated: parsing either refuses the text with its source
+// named or keeps only entries whose ids are package identifiers; it never throws.
+TEST(CrossPromoDescriptorParse, MutatedDescriptorsNeverYieldAnUnsafeEntry) {
+  const std::string seed =
+      List({Entry("com.maker.a", "https://cdn.example.com/a.png"), Entry("com.maker.b", "x"),
+            R"({"Id": 5, "IconUrl": ["x"], "AppTitle": null})"});
+  std::mt19937 rng(11);
+  const char bytes[] = "{}[]\":,.\\/0aZ_-\n\0\xff";
+  const std::string alphabet(bytes, sizeof bytes - 1);  // the NUL byte included
+  int accepted = 0;
+  for (int i = 0; i < 3000; ++i) {
+    std::string text = seed;
+    for (int m = 0, n = 1 + int(rng() % 4); m < n && !text.empty(); ++m) {
+      size_t at = rng() % text.size();
+      switch (rng() % 3) {
+        case 0: text[at] = alphabet[rng() % alphabet.size()]; break;
+        case 1: text.erase(at, 1 + rng() % 8); break;
+        default: text.insert(at, text.substr(at, 1 + rng() % 24)); break;
+      }
+    }
+    ads::CrossPromoDescriptor d;
+    std::vector<std::string> skipped;
+    std::string error;
+    bool ok = false;
+    ASSERT_NO_THROW(ok = ads::CrossPromoDescriptor::Parse(text, "mutant", &d, &skipped, &error)) << text;
+    if (!ok) {
+      EXPECT_EQ(error.rfind("mutant: ", 0), 0u) << error;
+      continue;
+    }
+    ++accepted;
+    EXPECT_EQ(d.AppsCount, int(d.Items.size()));
+    for (auto& item : d.Items) EXPECT_TRUE(ads::IsPackageId(item.Id)) << item.Id;
+  }
+  EXPECT_GT(accepted, 100);  // the mutations reach the entry checks, not only the JSON reader
 }
 
 TEST(PackageId, AcceptsOnlyAPackageIdentifiersCharacters) {
