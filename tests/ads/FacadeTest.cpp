@@ -146,4 +146,24 @@ TEST_F(Facade, TheStartUpAsksForTheBannerThenTheAppOpenAdWhichOnlyAnArmedStartSh
   }
 }
 
+// Coming back to the foreground asks for the app-open ad through the SDK's next-frame queue; while a
+// full-screen ad has the permission withdrawn, the return shows nothing.
+TEST_F(Facade, TheForegroundHookShowsTheAppOpenAdOnlyWithThePermission) {
+  for (bool permitted : {true, false}) {
+    SCOPED_TRACE(permitted ? "permission given" : "permission withdrawn");
+    BuildLoaded();
+    admob->CanShowAppOpen = permitted;
+    platform->SetApplicationForeground(false);
+    admobSdk().ClearCalls();
+    TraceCapture trace;
+    platform->SetApplicationForeground(true);
+    EXPECT_TRUE(trace.For(trace::ad::AppOpen).empty());  // not from inside the notification
+    Seconds(0.1);
+    ASSERT_EQ(trace.For(trace::ad::AppOpen).size(), 1u);
+    EXPECT_EQ(Count(admobSdk().calls(), "show appOpen admob-ao"), permitted ? 1 : 0);
+    TearDown();
+    SetUp();
+  }
+}
+
 }  // namespace
