@@ -161,7 +161,7 @@ void GameRun::ReadAdsScript() {
 void GameRun::InitialiseLibraries() {
   RegisterEveryType();
   // Its own sink: the ad layer's start-up switches the engine's log off, never this.
-  ads::DecisionTrace::SetConsole(opt_.adsTrace);
+  if (opt_.adsTrace) ads::DecisionTrace::SetConsole(true);
 }
 
 void GameRun::ReadContent() {
