@@ -29,7 +29,8 @@ import make_menu_content as ui
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 KINDS = ["Big", "Native", "TopBanner", "SmartBanner", "InhouseAd"]
-GAMES = [("Mud Rush", "com.offroad.mudrush", (0.85, 0.42, 0.08)), ("River Tow", "com.offroad.rivertow", (0.2, 0.45, 0.7))]
+GAMES = [("Mud Rush", "com.offroad.mudrush", (0.85, 0.42, 0.08)),
+         ("River Tow", "com.offroad.rivertow", (0.2, 0.45, 0.7))]
 
 # Screen 1920 x 1080 (pointer y from the bottom), canvas scale 1920 / 1520: the menu's Play and tutorial
 # card (as the menu replay presses them), then the level's pause button (top right) and the pause menu's
@@ -58,7 +59,7 @@ def picture(path, colour):
         t = y / 256.0
         c = [int(255 * min(1, v * (1.25 - 0.5 * t))) for v in colour]
         cab = ui.cover(ui.rounded_box(x, y, 150, 120, 40, 34, 8))
-        wheel = max(ui.cover(((x - 86) ** 2 + (y - 178) ** 2) ** 0.5 - 26), ui.cover(((x - 176) ** 2 + (y - 178) ** 2) ** 0.5 - 26))
+        wheel = max(ui.cover(((x - cx) ** 2 + (y - 178) ** 2) ** 0.5 - 26) for cx in (86, 176))
         body = ui.cover(ui.rounded_box(x, y, 128, 150, 86, 22, 6))
         dark = max(cab, body, wheel)
         c = [int(v * (1 - 0.8 * dark)) for v in c]
