@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <variant>
 
 #include <SDL.h>
@@ -393,7 +394,17 @@ void GameRun::RunFrames() {
 // A replay's recorded frame time, a window's measured one (from its second frame), or the fixed one.
 double GameRun::NextFrameSeconds(bool* windowClosed) {
   double frameSeconds = opt_.replayPath.empty() ? FrameSeconds() : replay_.frames[frames_].seconds;
-  if (!window_) return RecordableFrame(frameSeconds);
+  if (!window_) {
+    // Paced: the fixed frame time passes on the wall clock too, so a download takes the frames it would
+    // take in a window (frames themselves never wait for it).
+    if (opt_.paced) {
+      auto due = lastFrame_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                  std::chrono::duration<double>(frameSeconds));
+      if (frames_) std::this_thread::sleep_until(due);
+      lastFrame_ = frames_ ? due : std::chrono::steady_clock::now();
+    }
+    return RecordableFrame(frameSeconds);
+  }
   if (!window_->PumpEvents()) {
     *windowClosed = true;
     return 0;

@@ -16,11 +16,14 @@ bool ParseNumber(const std::string& text, T& out) {
 }  // namespace
 
 const char* UsageText() {
-  return "usage: play [--headless] [--frames N | --seconds S] [--scene NAME] [--seed N] [--store PATH]\n"
+  return "usage: play [--headless [--paced]] [--frames N | --seconds S] [--scene NAME] [--seed N] [--store "
+         "PATH]\n"
          "            [--log PATH] [--input SCRIPT] [--record FILE | --replay FILE] [--check-scenes]\n"
          "            [--screenshot T:PATH ...] [--telemetry FILE] [--size WxH]\n"
          "            [--ads-script FILE] [--ads-set KEY=VALUE ...] [--ads-trace]\n"
          "  --headless      run without a window or sound device, at a fixed frame time\n"
+         "  --paced         headless frames keep pace with the wall clock, so downloads arrive as in a "
+         "window\n"
          "  --frames N      stop after N frames\n"
          "  --seconds S     stop after S seconds (of the fixed frame clock when headless)\n"
          "  --seed N        seed the random generator (0 to 4294967295)\n"
@@ -61,6 +64,8 @@ CommandLine ParseOptions(const std::vector<std::string>& args) {
     std::string v;
     if (a == "--headless") {
       o.headless = true;
+    } else if (a == "--paced") {
+      o.paced = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--frames") {

@@ -14,6 +14,7 @@ struct ScreenshotRequest {
 
 struct Options {
   bool headless = false;
+  bool paced = false;  // headless frames keep pace with the wall clock (fixed frame times all the same)
   std::optional<int64_t> frames;
   std::optional<double> seconds;
   uint32_t seed = 0;

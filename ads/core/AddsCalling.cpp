@@ -390,10 +390,18 @@ void AddsCalling::ShowAppOpenAd() {
 // ---------------------------------------------------------------- time, store pages, no-ads
 
 Routine AddsCalling::SetTime() {
-  const float remembered = Time::timeScale();
-  if (remembered < 1.0f) Time::SetTimeScale(1.0f);
+  // Lifts that overlap (a rating page right after an app-open ad) put back the scale from before the
+  // first one, not the 1 the first one set.
+  if (lifts_++ == 0) liftedFrom_ = Time::timeScale();
+  if (Time::timeScale() < 1.0f) Time::SetTimeScale(1.0f);
   co_await WaitForSecondsRealtime(0.5f);
-  Time::SetTimeScale(remembered);
+  if (--lifts_ == 0) Time::SetTimeScale(liftedFrom_);
+}
+
+void AddsCalling::OnDisable() {
+  // Its routines stop with it: a lift under way ends here.
+  if (lifts_ > 0) Time::SetTimeScale(liftedFrom_);
+  lifts_ = 0;
 }
 
 std::string AddsCalling::StorePage(const std::string& package) {

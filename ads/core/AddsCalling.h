@@ -26,6 +26,7 @@ class AddsCalling : public AdsFacade, public engine::RegisteredInstance<AddsCall
 
   void Awake() override;
   void Start() override;
+  void OnDisable() override;
 
   // Interstitial opportunity (scene change, pause, AdsManager.Interstitial_Ad).
   void ShowAds();
@@ -75,6 +76,9 @@ class AddsCalling : public AdsFacade, public engine::RegisteredInstance<AddsCall
   void AppOpenState(bool status);
   AdmobAdsManager* Admob() const;
   AppLovinAdsManager* AppLovin() const;
+
+  int lifts_ = 0;  // SetTime routines under way
+  float liftedFrom_ = 1.0f;
 };
 
 }  // namespace ads

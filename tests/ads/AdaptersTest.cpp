@@ -132,6 +132,36 @@ TEST_F(Adapters, ALowMemoryDeviceLoadsNoRewardedFormatUsesTheStaticUnitsAndNever
   EXPECT_TRUE(admob->CanShowAppOpen);
 }
 
+// The AppLovin routine tops AdMob up only under the normal region rules, and waits game time: while the
+// game is stopped the app-open permission stays withdrawn.
+TEST_F(Adapters, TheAppLovinRoutineTopsUpAdmobOnlyInRegionZeroAndWaitsGameTime) {
+  struct Case {
+    int region;
+    float timeScale;
+    int admobLoads;  // slot 1 and slot 2 asked again
+    bool permission;
+  };
+  const Case cases[] = {{0, 1.0f, 2, true}, {1, 1.0f, 0, true}, {0, 0.0f, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("IsRussia " + std::to_string(c.region) + ", time scale " + std::to_string(c.timeScale));
+    Build();
+    Seconds(5);
+    adkeys::IsRussia.Set(c.region);
+    admob->interstitial->Destroy();
+    admob->secondinterstitial->Destroy();
+    admob->CanShowAppOpen = false;
+    admobSdk().ClearCalls();
+    Time::SetTimeScale(c.timeScale);
+    applovin->LoadAds();
+    Seconds(1.5);
+    EXPECT_EQ(Count(admobSdk().calls(), "load interstitial admob-int"), c.admobLoads);
+    EXPECT_EQ(admob->CanShowAppOpen, c.permission);
+    Time::SetTimeScale(1.0f);
+    TearDown();
+    SetUp();
+  }
+}
+
 TEST(DeviceType, PhoneByShapeOrSizeTabletOtherwise) {
   using T = DeviceTypeChecker::ENUM_Device_Type;
   struct Case {

@@ -98,6 +98,15 @@ TEST_F(AdHooks, TheRatingPageLiftsAPausedGameForHalfASecondOfRealTime) {
   EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
   engine.RunFrames(10);
   EXPECT_FLOAT_EQ(Time::timeScale(), 0.0f);
+
+  // A second page while the first lift runs: the pause comes back after the last one, not never.
+  AdsManager::Rate_Us();
+  engine.RunFrames(18);
+  AdsManager::Rate_Us();
+  engine.RunFrames(20);
+  EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+  engine.RunFrames(15);
+  EXPECT_FLOAT_EQ(Time::timeScale(), 0.0f);
 }
 
 TEST_F(AdHooks, ShowAsksForAnInterstitialAndLeavesForLoadingWhateverTheAnswer) {
