@@ -26,29 +26,32 @@ import tempfile
 import threading
 
 import make_menu_content as ui
+import ui_layout
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 KINDS = ["Big", "Native", "TopBanner", "SmartBanner", "InhouseAd"]
 GAMES = [("Mud Rush", "com.offroad.mudrush", (0.85, 0.42, 0.08)),
          ("River Tow", "com.offroad.rivertow", (0.2, 0.45, 0.7))]
 
-# Screen 1920 x 1080 (pointer y from the bottom), canvas scale 1920 / 1520: the menu's Play and tutorial
-# card (as the menu replay presses them), then the level's pause button (top right) and the pause menu's
-# resume.
-INPUT = """# menu: Play, the tutorial card; the level: pause, close an in-house window, resume, pause again
-11.0 pointer move 960 331
-11.1 pointer tap
-13.2 pointer move 504 619
-13.3 pointer tap
-18.0 pointer move 1832 992
-18.1 pointer tap
-25.0 pointer move 1844 1004
-25.1 pointer tap
-26.0 pointer move 960 666
-26.1 pointer tap
-28.0 pointer move 1832 992
-28.1 pointer tap
-"""
+SIZE = (1920, 1080)
+
+
+def tap(at, scene, path):
+    """A pointer tap on an element where the canvas lays it out (input scripts count y from the bottom)."""
+    x, y = ui_layout.centre(scene, path, *SIZE, top_left=False)
+    return "%.1f pointer move %d %d\n%.1f pointer tap\n" % (at, x, y, at + 0.1)
+
+
+# The menu's Play and tutorial card (as the menu replay presses them), then the level's pause button, the
+# close button of a full-screen test ad (top right) or of the in-house window, and the pause menu's resume.
+INPUT = ("# menu: Play, the tutorial card; the level: pause, close the ad, resume, pause again\n" +
+         tap(11.0, "Main", "Canvas/PauseMenuIcons/Play") +
+         tap(13.2, "Main", "Canvas/List/LevelPanel/Page1/Card 20/Entry") +
+         tap(18.0, "Tutorial", "GameCanvas/InGame/PauseButton") +
+         "25.0 pointer move 1844 1004\n25.1 pointer tap\n" +
+         tap(25.4, "Start", "AdLayer/InHouseCanvas/InHouseAd/Window/Close") +
+         tap(26.0, "Tutorial", "GameCanvas/PauseMenu/Panel/Resume") +
+         tap(28.0, "Tutorial", "GameCanvas/InGame/PauseButton"))
 SHOTS = {"fill": [8, 19, 29], "no-fill": [8, 19.5, 29.5]}
 
 

@@ -1,3 +1,4 @@
+#!/usr/bin/env python3
 """Where an element of a shipped scene lands on a screen: the game's canvas layout, for the scripts that
 drive the game by pointer (the windowed smoke test, the gallery, the menu recording's input).
 
