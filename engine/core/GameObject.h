@@ -11,13 +11,41 @@ namespace engine {
 
 void DontDestroyOnLoad(GameObject* object);
 
+// Told about the changes of a watched object that a copy of it must follow, so the copy's owner (the
+// physics world, for its static colliders) looks only at what changed instead of visiting every object
+// each step. One watcher per object.
+class ObjectWatcher {
+ public:
+  // The world pose may have changed: called when the pose version moves, so once after each read of the
+  // pose however many changes follow.
+  virtual void PoseChanged(GameObject* o) = 0;
+  virtual void LayerChanged(GameObject* o) = 0;
+
+ protected:
+  ~ObjectWatcher() = default;
+};
+
+// An object's layer, read and written as an int; a change of value reaches the object's watcher.
+class ObjectLayer {
+ public:
+  explicit ObjectLayer(GameObject* owner) : owner_(owner) {}
+  ObjectLayer(const ObjectLayer&) = delete;
+  ObjectLayer& operator=(const ObjectLayer& other) { return *this = static_cast<int>(other); }
+  ObjectLayer& operator=(int layer);
+  operator int() const { return value_; }
+
+ private:
+  GameObject* owner_;
+  int value_ = 0;
+};
+
 // A node of the scene tree: name, one tag, a layer (0..31), an active flag, one transform and an
 // ordered list of components. Created and owned by the engine.
 class GameObject : public Object {
  public:
   std::string name;
   std::string tag = "Untagged";
-  int layer = 0;
+  ObjectLayer layer{this};
 
   // A new root object in the current scene, active.
   static GameObject* Create(const std::string& name = "GameObject");
@@ -87,6 +115,9 @@ class GameObject : public Object {
   // The scene load that created this object (0 before any scene).
   int sceneId() const { return sceneId_; }
 
+  ObjectWatcher* watcher() const { return watcher_; }
+  void SetWatcher(ObjectWatcher* w) { watcher_ = w; }
+
  private:
   friend class Engine;
   friend class Transform;
@@ -112,7 +143,15 @@ class GameObject : public Object {
   // Where the engine holds it, so destroying it finds its entries without a search.
   size_t objectSlot_ = 0;
   int rootSlot_ = -1;  // -1 while it has a parent
+  ObjectWatcher* watcher_ = nullptr;
 };
+
+inline ObjectLayer& ObjectLayer::operator=(int layer) {
+  if (layer == value_) return *this;
+  value_ = layer;
+  if (ObjectWatcher* w = owner_->watcher()) w->LayerChanged(owner_);
+  return *this;
+}
 
 template <typename T>
 T* Component::GetComponent() const {

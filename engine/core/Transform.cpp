@@ -12,6 +12,7 @@ void Transform::Invalidate() {
   if (dirty_) return;  // descendants of a dirty transform are dirty already
   dirty_ = true;
   ++poseVersion_;
+  if (ObjectWatcher* w = gameObject_->watcher_) w->PoseChanged(gameObject_);
   for (Transform* c : children_) c->Invalidate();
 }
 

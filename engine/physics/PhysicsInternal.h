@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,12 @@ struct PhysicsPart {
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btEmptyShape> empty;
   bool inWorld = false;
+  // Solid static parts stay out of Bullet's object list (only their broadphase proxy is in the world),
+  // so Bullet's per-object loops of each step do not walk the scenery.
+  bool batched = false;
+  bool queued = false;  // waits in the world's list of moved parts
+  size_t slot = 0;      // in the world's parts
+  int orderIndex = -1;  // in the world's list of added objects
   bool dirty = true;
   bool hasEdgeInfo = false;
   int layer = 0;
@@ -94,6 +101,17 @@ struct WheelScratch {
   std::vector<float> x, z, split;
 };
 
+struct PhysicsWorldImpl;
+
+// The static parts of one object, told by it when it moves or changes layer.
+struct StaticOwner : ObjectWatcher {
+  PhysicsWorldImpl* world = nullptr;
+  PhysicsPart* solid = nullptr;
+  PhysicsPart* trigger = nullptr;
+  void PoseChanged(GameObject* o) override;
+  void LayerChanged(GameObject* o) override;
+};
+
 struct PhysicsWorldImpl {
   PhysicsWorld* owner = nullptr;
   std::unique_ptr<btDefaultCollisionConfiguration> config;
@@ -108,9 +126,19 @@ struct PhysicsWorldImpl {
   int steps = 0;
   float lastStep = 0.02f;
 
-  std::vector<Collider*> colliders;  // registered, by serial
-  std::vector<Rigidbody*> bodies;    // registered, by serial
-  std::vector<std::unique_ptr<PhysicsPart>> parts;
+  std::vector<Collider*> colliders;                 // registered, by serial
+  std::vector<Rigidbody*> bodies;                   // registered, by serial
+  std::vector<std::unique_ptr<PhysicsPart>> parts;  // in creation order; a dropped one leaves a hole
+  bool partHoles = false;
+  std::unordered_map<GameObject*, std::unique_ptr<StaticOwner>> staticOwners;
+  // Static parts whose object moved or changed layer since the last step, each once.
+  std::vector<PhysicsPart*> moved;
+  std::vector<PhysicsPart*> syncScratch, triggerScratch;
+  // Every part in the world, in the order Bullet's object list would hold them all: added at the end,
+  // removed by moving the last into the gap. Bullet's list holds the parts that are not batched, in this
+  // order, so its islands and pairs come out as they would with the scenery listed.
+  std::vector<PhysicsPart*> addedOrder;
+  bool bulletOrderStale = false;
   std::vector<Joint*> joints;
   std::vector<WheelCollider*> wheels;
   WheelScratch wheelScratch;
@@ -143,8 +171,11 @@ struct PhysicsWorldImpl {
   void RemovePartFromWorld(PhysicsPart* p);
   void AddPartToWorld(PhysicsPart* p);
   void DropPart(PhysicsPart* p);
+  void ClosePartHoles();
+  void QueueMoved(PhysicsPart* p);
+  void SyncBulletOrder();
   void ApplyBodySettings(Rigidbody* b, float dt);
-  void SyncFromTransforms(float dt);
+  void SyncFromTransforms();
   void WriteBack();
   void UpdateContacts();
   Rigidbody* BodyFor(Collider* c) const;
