@@ -44,6 +44,7 @@ GameObject* Engine::CreateObject(const std::string& name) {
   o->objectSlot_ = objects_.size();
   objects_.push_back(std::move(owned));
   RootChanged(o, true);
+  ComponentsChanged();  // a look-up by name may find it now
   return o;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/CachedFind.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsTypes.h"
 
@@ -31,7 +32,7 @@ class Kamera : public engine::Component {
   void OutsideView();
   void FadeBlocker(engine::GameObject* hitObject);
 
-  engine::Ref<engine::GameObject> outCamKills_;
+  engine::CachedFind outCamKills_{"OutCamKills"};  // looked up every frame
   bool innerPosFromRig_ = false;
   bool reportedMissing_ = false;
 };
