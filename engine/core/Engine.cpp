@@ -408,6 +408,7 @@ namespace {
 // Waits are given in float seconds; without a little slack, 0.1 s would end one frame late after
 // exactly 0.1 s of 0.1 s frames.
 constexpr double kWaitSlack = 1e-5;
+constexpr size_t kRoutinePrefetch = 16;
 
 bool WaitSatisfied(const RoutineWait& w) {
   switch (w.kind) {
@@ -448,6 +449,13 @@ void Engine::RunRoutines() {
   if (!routines_.empty()) {
     const uint64_t lastId = routines_.back().id;  // routines started during the pass wait
     for (size_t i = 0; i < routines_.size() && routines_[i].id <= lastId; ++i) {
+      // The frames and their components lie all over the heap: ask for those a few slots ahead early,
+      // so a frame with many routines waits on memory once rather than once per routine.
+      if (i + kRoutinePrefetch < routines_.size()) {
+        const RoutineSlot& ahead = routines_[i + kRoutinePrefetch];
+        __builtin_prefetch(ahead.root.address());
+        __builtin_prefetch(ahead.owner);
+      }
       RoutineSlot& slot = routines_[i];
       if (slot.stopped || slot.startFrame == Time::frameCount_) continue;
       Routine::Handle leaf = slot.root;

@@ -101,7 +101,13 @@ namespace detail {
 struct WaitAwaiter {
   RoutineWait wait;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) { h.promise().wait = std::move(wait); }
+  void await_suspend(Routine::Handle h) {
+    RoutineWait& w = h.promise().wait;
+    w.kind = wait.kind;
+    w.until = wait.until;
+    // Most waits carry no condition: skip the function's move for them.
+    if (wait.condition || w.condition) w.condition = std::move(wait.condition);
+  }
   void await_resume() const noexcept {}
 };
 double GameTimeNow();
