@@ -415,7 +415,7 @@ bool WaitSatisfied(const RoutineWait& w) {
     case RoutineWait::Kind::NextFrame: return true;
     case RoutineWait::Kind::GameTime: return Time::time() + kWaitSlack >= w.until;
     case RoutineWait::Kind::RealTime: return Time::realtimeSinceStartup() + kWaitSlack >= w.until;
-    case RoutineWait::Kind::Condition: return !w.condition || w.condition();
+    case RoutineWait::Kind::Condition: return !w.condition || !*w.condition || (*w.condition)();
   }
   return true;
 }
