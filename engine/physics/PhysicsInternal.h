@@ -126,7 +126,13 @@ struct PhysicsWorldImpl {
   int steps = 0;
   float lastStep = 0.02f;
 
-  std::vector<Collider*> colliders;                 // registered, by serial
+  // Registered, by serial; a removed one leaves its serial with no collider until the next insertion.
+  struct ListedCollider {
+    uint64_t serial;
+    Collider* collider;
+  };
+  std::vector<ListedCollider> colliders;
+  bool colliderHoles = false;
   std::vector<Rigidbody*> bodies;                   // registered, by serial
   std::vector<std::unique_ptr<PhysicsPart>> parts;  // in creation order; a dropped one leaves a hole
   bool partHoles = false;

@@ -75,7 +75,8 @@ PhysicsWorldImpl::~PhysicsWorldImpl() {
     if (p) RemovePartFromWorld(p.get());
   for (auto& [o, watch] : staticOwners) o->SetWatcher(nullptr);
   staticOwners.clear();
-  for (Collider* c : colliders) {
+  for (auto [serial, c] : colliders) {
+    if (!c) continue;
     c->part_ = nullptr;
     c->registered_ = false;
     c->queued_ = false;
@@ -88,7 +89,8 @@ PhysicsWorldImpl::~PhysicsWorldImpl() {
     b->registered_ = false;
   }
   parts.clear();
-  for (Collider* c : colliders) c->shape_.reset();
+  for (auto [serial, c] : colliders)
+    if (c) c->shape_.reset();
   world.reset();
 }
 
@@ -173,7 +175,13 @@ void PhysicsWorldImpl::AddCollider(Collider* c) {
   if (!c->serial_) c->serial_ = nextSerial++;
   c->registered_ = true;
   c->shapeDirty_ = true;
-  InsertBySerial(colliders, c);
+  if (colliderHoles) {
+    std::erase_if(colliders, [](const ListedCollider& l) { return !l.collider; });
+    colliderHoles = false;
+  }
+  auto at = std::lower_bound(colliders.begin(), colliders.end(), c->serial_,
+                             [](const ListedCollider& l, uint64_t s) { return l.serial < s; });
+  colliders.insert(at, {c->serial_, c});
   collidersDirty = true;
   MarkChanged(c);
 }
@@ -187,7 +195,13 @@ void PhysicsWorldImpl::MarkChanged(Collider* c) {
 void PhysicsWorldImpl::RemoveCollider(Collider* c) {
   if (!c->registered_) return;
   c->registered_ = false;
-  std::erase(colliders, c);
+  // Bisected by serial, and left as a hole: a teardown removes every collider without moving the rest.
+  auto at = std::lower_bound(colliders.begin(), colliders.end(), c->serial_,
+                             [](const ListedCollider& l, uint64_t s) { return l.serial < s; });
+  if (at != colliders.end() && at->collider == c) {
+    at->collider = nullptr;
+    colliderHoles = true;
+  }
   if (c->queued_) {
     std::erase(changed, c);
     c->queued_ = false;
@@ -571,7 +585,8 @@ void PhysicsWorldImpl::ApplyBodySettings(Rigidbody* b, float dt) {
 void PhysicsWorldImpl::Flush() {
   if (collidersDirty) {
     collidersDirty = false;
-    for (Collider* c : colliders) {
+    for (auto [serial, c] : colliders) {
+      if (!c) continue;
       Rigidbody* body = BodyFor(c);
       GameObject* owner = body ? body->gameObject() : c->gameObject();
       PhysicsPart* now = c->part_;
