@@ -18,24 +18,31 @@ class ObjectWatcher {
  public:
   // The world pose may have changed: called when the pose version moves, so once after each read of the
   // pose however many changes follow.
-  virtual void PoseChanged(GameObject* o) = 0;
-  virtual void LayerChanged(GameObject* o) = 0;
+  virtual void PoseChanged() = 0;
+  virtual void LayerChanged() = 0;
 
  protected:
   ~ObjectWatcher() = default;
 };
 
-// An object's layer, read and written as an int; a change of value reaches the object's watcher.
+// An object's layer, read and written as an int; a change of value reaches the object's watcher, which
+// it holds.
 class ObjectLayer {
  public:
-  explicit ObjectLayer(GameObject* owner) : owner_(owner) {}
+  ObjectLayer() = default;
   ObjectLayer(const ObjectLayer&) = delete;
   ObjectLayer& operator=(const ObjectLayer& other) { return *this = static_cast<int>(other); }
-  ObjectLayer& operator=(int layer);
+  ObjectLayer& operator=(int layer) {
+    if (layer == value_) return *this;
+    value_ = layer;
+    if (watcher_) watcher_->LayerChanged();
+    return *this;
+  }
   operator int() const { return value_; }
 
  private:
-  GameObject* owner_;
+  friend class GameObject;
+  ObjectWatcher* watcher_ = nullptr;
   int value_ = 0;
 };
 
@@ -45,7 +52,7 @@ class GameObject : public Object {
  public:
   std::string name;
   std::string tag = "Untagged";
-  ObjectLayer layer{this};
+  ObjectLayer layer;
 
   // A new root object in the current scene, active.
   static GameObject* Create(const std::string& name = "GameObject");
@@ -115,8 +122,8 @@ class GameObject : public Object {
   // The scene load that created this object (0 before any scene).
   int sceneId() const { return sceneId_; }
 
-  ObjectWatcher* watcher() const { return watcher_; }
-  void SetWatcher(ObjectWatcher* w) { watcher_ = w; }
+  ObjectWatcher* watcher() const { return layer.watcher_; }
+  void SetWatcher(ObjectWatcher* w) { layer.watcher_ = w; }
 
  private:
   friend class Engine;
@@ -143,15 +150,7 @@ class GameObject : public Object {
   // Where the engine holds it, so destroying it finds its entries without a search.
   size_t objectSlot_ = 0;
   int rootSlot_ = -1;  // -1 while it has a parent
-  ObjectWatcher* watcher_ = nullptr;
 };
-
-inline ObjectLayer& ObjectLayer::operator=(int layer) {
-  if (layer == value_) return *this;
-  value_ = layer;
-  if (ObjectWatcher* w = owner_->watcher()) w->LayerChanged(owner_);
-  return *this;
-}
 
 template <typename T>
 T* Component::GetComponent() const {

@@ -12,7 +12,7 @@ void Transform::Invalidate() {
   if (dirty_) return;  // descendants of a dirty transform are dirty already
   dirty_ = true;
   ++poseVersion_;
-  if (ObjectWatcher* w = gameObject_->watcher_) w->PoseChanged(gameObject_);
+  if (ObjectWatcher* w = gameObject_->watcher()) w->PoseChanged();
   for (Transform* c : children_)
     if (c) c->Invalidate();
 }
@@ -125,7 +125,7 @@ void Transform::RemoveFromParent() {
 
 void Transform::CloseChildHoles() const {
   std::erase(children_, nullptr);
-  for (size_t i = 0; i < children_.size(); ++i) children_[i]->siblingSlot_ = i;
+  for (size_t i = 0; i < children_.size(); ++i) children_[i]->siblingSlot_ = static_cast<uint32_t>(i);
   childHoles_ = false;
 }
 
@@ -146,7 +146,7 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Engine::current().RootChanged(gameObject_, false);
   if (newParent) {
     parent_ = newParent;
-    siblingSlot_ = newParent->children_.size();
+    siblingSlot_ = static_cast<uint32_t>(newParent->children_.size());
     newParent->children_.push_back(this);
   } else {
     Engine::current().RootChanged(gameObject_, true);
@@ -206,7 +206,7 @@ void Transform::SetSiblingIndex(int index) {
   s.erase(s.begin() + static_cast<std::ptrdiff_t>(siblingSlot_));
   index = std::clamp(index, 0, static_cast<int>(s.size()));
   s.insert(s.begin() + index, this);
-  for (size_t i = 0; i < s.size(); ++i) s[i]->siblingSlot_ = i;
+  for (size_t i = 0; i < s.size(); ++i) s[i]->siblingSlot_ = static_cast<uint32_t>(i);
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(parent_ ? parent_->childCount() : 1 << 30); }

@@ -95,15 +95,15 @@ class Transform : public Object {
   GameObject* gameObject_;
   Transform* parent_ = nullptr;
   mutable std::vector<Transform*> children_;
-  mutable bool childHoles_ = false;
-  mutable size_t siblingSlot_ = 0;  // in the parent's children
   Vector3 localPosition_;
   Quaternion localRotation_;
   Vector3 localScale_ = Vector3::one();
   mutable Matrix4x4 world_;
   mutable Quaternion worldRotation_;
   mutable bool dirty_ = true;
+  mutable bool childHoles_ = false;
   uint32_t poseVersion_ = 0;
+  mutable uint32_t siblingSlot_ = 0;  // in the parent's children
 };
 
 }  // namespace engine

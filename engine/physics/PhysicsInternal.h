@@ -3,8 +3,8 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
+#include <deque>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -106,10 +106,11 @@ struct PhysicsWorldImpl;
 // The static parts of one object, told by it when it moves or changes layer.
 struct StaticOwner : ObjectWatcher {
   PhysicsWorldImpl* world = nullptr;
+  GameObject* owner = nullptr;  // null while free
   PhysicsPart* solid = nullptr;
   PhysicsPart* trigger = nullptr;
-  void PoseChanged(GameObject* o) override;
-  void LayerChanged(GameObject* o) override;
+  void PoseChanged() override;
+  void LayerChanged() override;
 };
 
 struct PhysicsWorldImpl {
@@ -136,7 +137,10 @@ struct PhysicsWorldImpl {
   std::vector<Rigidbody*> bodies;                   // registered, by serial
   std::vector<std::unique_ptr<PhysicsPart>> parts;  // in creation order; a dropped one leaves a hole
   bool partHoles = false;
-  std::unordered_map<GameObject*, std::unique_ptr<StaticOwner>> staticOwners;
+  // Held in blocks and reused, not allocated one by one among the scene's objects.
+  std::deque<StaticOwner> staticOwners;
+  std::vector<StaticOwner*> freeStaticOwners;
+  StaticOwner* StaticOwnerOf(GameObject* o) const;
   // Static parts whose object moved or changed layer since the last step, each once.
   std::vector<PhysicsPart*> moved;
   std::vector<PhysicsPart*> syncScratch, triggerScratch;

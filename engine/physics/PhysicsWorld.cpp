@@ -73,7 +73,8 @@ PhysicsWorldImpl::~PhysicsWorldImpl() {
   for (WheelCollider* w : wheels) w->registered_ = false;
   for (auto& p : parts)
     if (p) RemovePartFromWorld(p.get());
-  for (auto& [o, watch] : staticOwners) o->SetWatcher(nullptr);
+  for (StaticOwner& watch : staticOwners)
+    if (watch.owner) watch.owner->SetWatcher(nullptr);
   staticOwners.clear();
   for (auto [serial, c] : colliders) {
     if (!c) continue;
@@ -260,9 +261,9 @@ void PhysicsWorldImpl::RemoveBody(Rigidbody* b) {
 
 PhysicsPart* PhysicsWorldImpl::FindPart(GameObject* o, Rigidbody* body, bool trigger) {
   if (body) return trigger ? body->triggerPart_ : body->part_;
-  auto it = staticOwners.find(o);
-  if (it == staticOwners.end()) return nullptr;
-  return trigger ? it->second->trigger : it->second->solid;
+  StaticOwner* watch = StaticOwnerOf(o);
+  if (!watch) return nullptr;
+  return trigger ? watch->trigger : watch->solid;
 }
 
 PhysicsPart* PhysicsWorldImpl::MakePart(GameObject* o, Rigidbody* body, bool trigger) {
@@ -283,11 +284,17 @@ PhysicsPart* PhysicsWorldImpl::MakePart(GameObject* o, Rigidbody* body, bool tri
   if (body && trigger) body->triggerPart_ = p.get();
   if (!body) {
     p->batched = !trigger;
-    std::unique_ptr<StaticOwner>& watch = staticOwners[o];
+    StaticOwner* watch = StaticOwnerOf(o);
     if (!watch) {
-      watch = std::make_unique<StaticOwner>();
+      if (freeStaticOwners.empty()) {
+        watch = &staticOwners.emplace_back();
+      } else {
+        watch = freeStaticOwners.back();
+        freeStaticOwners.pop_back();
+      }
       watch->world = this;
-      o->SetWatcher(watch.get());
+      watch->owner = o;
+      o->SetWatcher(watch);
     }
     (trigger ? watch->trigger : watch->solid) = p.get();
   }
@@ -364,12 +371,12 @@ void PhysicsWorldImpl::DropPart(PhysicsPart* p) {
   if (p->body) {
     if (p->body->triggerPart_ == p) p->body->triggerPart_ = nullptr;
     if (p->body->part_ == p) p->body->part_ = nullptr;
-  } else if (auto it = staticOwners.find(p->owner); it != staticOwners.end()) {
-    StaticOwner& watch = *it->second;
-    (p->trigger ? watch.trigger : watch.solid) = nullptr;
-    if (!watch.solid && !watch.trigger) {
+  } else if (StaticOwner* watch = StaticOwnerOf(p->owner)) {
+    (p->trigger ? watch->trigger : watch->solid) = nullptr;
+    if (!watch->solid && !watch->trigger) {
       p->owner->SetWatcher(nullptr);
-      staticOwners.erase(it);
+      watch->owner = nullptr;
+      freeStaticOwners.push_back(watch);
     }
   }
   if (p->queued) std::erase(moved, p);
@@ -390,13 +397,18 @@ void PhysicsWorldImpl::QueueMoved(PhysicsPart* p) {
   moved.push_back(p);
 }
 
-void StaticOwner::PoseChanged(GameObject*) {
+StaticOwner* PhysicsWorldImpl::StaticOwnerOf(GameObject* o) const {
+  auto* watch = dynamic_cast<StaticOwner*>(o->watcher());
+  return watch && watch->world == this ? watch : nullptr;
+}
+
+void StaticOwner::PoseChanged() {
   world->QueueMoved(solid);
   world->QueueMoved(trigger);
 }
 
 // Only solid parts follow their object's layer each step; trigger parts take it when rebuilt.
-void StaticOwner::LayerChanged(GameObject*) { world->QueueMoved(solid); }
+void StaticOwner::LayerChanged() { world->QueueMoved(solid); }
 
 void PhysicsWorldImpl::AddJoint(Joint* j) {
   if (std::find(joints.begin(), joints.end(), j) == joints.end()) joints.push_back(j);
