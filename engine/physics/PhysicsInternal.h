@@ -3,7 +3,6 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
-#include <deque>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -28,7 +27,11 @@ inline btTransform ToBt(Vector3 p, Quaternion q) { return btTransform(ToBt(q), T
 
 // One Bullet collision object: the solid colliders of a body (a btRigidBody), the triggers of a body,
 // or the solid or trigger colliders of one static object.
-struct PhysicsPart {
+struct PhysicsWorldImpl;
+
+// A static part is told by its object when the object moves or changes layer: the object's first static
+// part is its watcher, and passes the word on to the other (solid and trigger parts may share an owner).
+struct PhysicsPart : ObjectWatcher {
   uint64_t serial = 0;  // the owner's creation order, for a deterministic order of calls
   GameObject* owner = nullptr;
   Rigidbody* body = nullptr;  // null: static
@@ -44,6 +47,8 @@ struct PhysicsPart {
   bool queued = false;  // waits in the world's list of moved parts
   size_t slot = 0;      // in the world's parts
   int orderIndex = -1;  // in the world's list of added objects
+  PhysicsWorldImpl* world = nullptr;
+  PhysicsPart* sibling = nullptr;  // the owner's other static part
   bool dirty = true;
   bool hasEdgeInfo = false;
   int layer = 0;
@@ -65,6 +70,8 @@ struct PhysicsPart {
   }
 
   bool isStatic() const { return body == nullptr; }
+  void PoseChanged() override;
+  void LayerChanged() override;
   // The collider a contact's child index names.
   Collider* ColliderAt(int index) const {
     if (colliders.empty()) return nullptr;
@@ -101,18 +108,6 @@ struct WheelScratch {
   std::vector<float> x, z, split;
 };
 
-struct PhysicsWorldImpl;
-
-// The static parts of one object, told by it when it moves or changes layer.
-struct StaticOwner : ObjectWatcher {
-  PhysicsWorldImpl* world = nullptr;
-  GameObject* owner = nullptr;  // null while free
-  PhysicsPart* solid = nullptr;
-  PhysicsPart* trigger = nullptr;
-  void PoseChanged() override;
-  void LayerChanged() override;
-};
-
 struct PhysicsWorldImpl {
   PhysicsWorld* owner = nullptr;
   std::unique_ptr<btDefaultCollisionConfiguration> config;
@@ -137,10 +132,7 @@ struct PhysicsWorldImpl {
   std::vector<Rigidbody*> bodies;                   // registered, by serial
   std::vector<std::unique_ptr<PhysicsPart>> parts;  // in creation order; a dropped one leaves a hole
   bool partHoles = false;
-  // Held in blocks and reused, not allocated one by one among the scene's objects.
-  std::deque<StaticOwner> staticOwners;
-  std::vector<StaticOwner*> freeStaticOwners;
-  StaticOwner* StaticOwnerOf(GameObject* o) const;
+  PhysicsPart* WatchingPart(GameObject* o) const;
   // Static parts whose object moved or changed layer since the last step, each once.
   std::vector<PhysicsPart*> moved;
   std::vector<PhysicsPart*> syncScratch, triggerScratch;

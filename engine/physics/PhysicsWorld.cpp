@@ -73,9 +73,8 @@ PhysicsWorldImpl::~PhysicsWorldImpl() {
   for (WheelCollider* w : wheels) w->registered_ = false;
   for (auto& p : parts)
     if (p) RemovePartFromWorld(p.get());
-  for (StaticOwner& watch : staticOwners)
-    if (watch.owner) watch.owner->SetWatcher(nullptr);
-  staticOwners.clear();
+  for (auto& p : parts)
+    if (p && p->owner->watcher() == p.get()) p->owner->SetWatcher(nullptr);
   for (auto [serial, c] : colliders) {
     if (!c) continue;
     c->part_ = nullptr;
@@ -261,9 +260,9 @@ void PhysicsWorldImpl::RemoveBody(Rigidbody* b) {
 
 PhysicsPart* PhysicsWorldImpl::FindPart(GameObject* o, Rigidbody* body, bool trigger) {
   if (body) return trigger ? body->triggerPart_ : body->part_;
-  StaticOwner* watch = StaticOwnerOf(o);
-  if (!watch) return nullptr;
-  return trigger ? watch->trigger : watch->solid;
+  PhysicsPart* watch = WatchingPart(o);
+  if (watch && watch->trigger != trigger) watch = watch->sibling;
+  return watch && watch->trigger == trigger ? watch : nullptr;
 }
 
 PhysicsPart* PhysicsWorldImpl::MakePart(GameObject* o, Rigidbody* body, bool trigger) {
@@ -284,19 +283,13 @@ PhysicsPart* PhysicsWorldImpl::MakePart(GameObject* o, Rigidbody* body, bool tri
   if (body && trigger) body->triggerPart_ = p.get();
   if (!body) {
     p->batched = !trigger;
-    StaticOwner* watch = StaticOwnerOf(o);
-    if (!watch) {
-      if (freeStaticOwners.empty()) {
-        watch = &staticOwners.emplace_back();
-      } else {
-        watch = freeStaticOwners.back();
-        freeStaticOwners.pop_back();
-      }
-      watch->world = this;
-      watch->owner = o;
-      o->SetWatcher(watch);
+    p->world = this;
+    if (PhysicsPart* first = WatchingPart(o)) {
+      first->sibling = p.get();
+      p->sibling = first;
+    } else {
+      o->SetWatcher(p.get());
     }
-    (trigger ? watch->trigger : watch->solid) = p.get();
   }
   PhysicsPart* raw = p.get();
   p->slot = parts.size();
@@ -371,13 +364,9 @@ void PhysicsWorldImpl::DropPart(PhysicsPart* p) {
   if (p->body) {
     if (p->body->triggerPart_ == p) p->body->triggerPart_ = nullptr;
     if (p->body->part_ == p) p->body->part_ = nullptr;
-  } else if (StaticOwner* watch = StaticOwnerOf(p->owner)) {
-    (p->trigger ? watch->trigger : watch->solid) = nullptr;
-    if (!watch->solid && !watch->trigger) {
-      p->owner->SetWatcher(nullptr);
-      watch->owner = nullptr;
-      freeStaticOwners.push_back(watch);
-    }
+  } else {
+    if (p->owner->watcher() == p) p->owner->SetWatcher(p->sibling);
+    if (p->sibling) p->sibling->sibling = nullptr;
   }
   if (p->queued) std::erase(moved, p);
   parts[p->slot].reset();
@@ -397,18 +386,18 @@ void PhysicsWorldImpl::QueueMoved(PhysicsPart* p) {
   moved.push_back(p);
 }
 
-StaticOwner* PhysicsWorldImpl::StaticOwnerOf(GameObject* o) const {
-  auto* watch = dynamic_cast<StaticOwner*>(o->watcher());
+PhysicsPart* PhysicsWorldImpl::WatchingPart(GameObject* o) const {
+  auto* watch = dynamic_cast<PhysicsPart*>(o->watcher());
   return watch && watch->world == this ? watch : nullptr;
 }
 
-void StaticOwner::PoseChanged() {
-  world->QueueMoved(solid);
-  world->QueueMoved(trigger);
+void PhysicsPart::PoseChanged() {
+  world->QueueMoved(this);
+  world->QueueMoved(sibling);
 }
 
 // Only solid parts follow their object's layer each step; trigger parts take it when rebuilt.
-void StaticOwner::LayerChanged() { world->QueueMoved(solid); }
+void PhysicsPart::LayerChanged() { world->QueueMoved(trigger ? sibling : this); }
 
 void PhysicsWorldImpl::AddJoint(Joint* j) {
   if (std::find(joints.begin(), joints.end(), j) == joints.end()) joints.push_back(j);
