@@ -124,3 +124,28 @@ TEST_F(PhysicsTest, ListedOrderIsTheOrderWithSceneryListed) {
   Steps(2);
   EXPECT_EQ(listed(), (std::vector<const btCollisionObject*>{bodyOf(5), bodyOf(3)}));
 }
+
+// An object with a solid and a trigger collider keeps both following it whichever of them goes first.
+TEST_F(PhysicsTest, StaticPartsOfOneObjectFollowItWhicheverLeavesFirst) {
+  // Rays meet triggers by default, so the ray finds whichever part is left.
+  ASSERT_TRUE(Physics::queriesHitTriggers);
+  for (bool solidFirst : {true, false}) {
+    GameObject* o = GameObject::Create("Both");
+    o->transform()->SetPosition({0, 0, 5});
+    auto* solid = o->AddComponent<BoxCollider>();
+    solid->size = {4, 4, 0.2f};
+    auto* trigger = o->AddComponent<BoxCollider>();
+    trigger->size = {4, 4, 0.2f};
+    trigger->isTrigger = true;
+    Steps(1);
+    Destroy(solidFirst ? static_cast<Collider*>(solid) : trigger);
+    Steps(1);
+    o->transform()->SetPosition({0, 0, 9});
+    Steps(1);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, &hit)) << solidFirst;
+    EXPECT_NEAR(hit.point.z, 8.9f, 1e-3f) << solidFirst;
+    Destroy(o);
+    Steps(1);
+  }
+}
