@@ -23,6 +23,12 @@ class Ticker : public Component {
       ++ticks;
     }
   }
+  Routine Doze() {
+    for (;;) {
+      co_await WaitForSeconds(1000);
+      ++ticks;
+    }
+  }
 };
 
 // Tearing a scene down: range(0) roots, each with one child, both carrying a component.
@@ -96,6 +102,18 @@ BENCHMARK(BM_RoutinesPerFrame)
     ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
     ->ArgNames({"routines", "ownObject"})
     ->Unit(benchmark::kMicrosecond);
+
+// One frame with range(0) routines, each on its own object, all waiting seconds that have not passed.
+void BM_WaitingRoutinesPerFrame(benchmark::State& state) {
+  Engine engine;
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    Ticker* t = GameObject::Create("ticker")->AddComponent<Ticker>();
+    t->StartCoroutine(t->Doze());
+  }
+  engine.Frame(1.0 / 60);
+  for (auto _ : state) engine.Frame(1.0 / 60);
+}
+BENCHMARK(BM_WaitingRoutinesPerFrame)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // Stopping every routine of a component at once, as destroying it does.
 void BM_StopAllRoutinesOfAComponent(benchmark::State& state) {

@@ -430,7 +430,8 @@ void Engine::ResumeChain(size_t index, Routine::Handle h) {
     index = RoutineIndexAfterResume(index, id);
     if (index == routines_.size()) return;
     RoutineSlot& slot = routines_[index];
-    if (slot.stopped || !h.done()) return;
+    if (slot.stopped) return;
+    if (!h.done()) return NoteWait(slot);
     Routine::Handle parent = h.promise().parent;
     if (!parent) {
       slot.stopped = true;
@@ -445,6 +446,24 @@ void Engine::ResumeChain(size_t index, Routine::Handle h) {
   }
 }
 
+void Engine::NoteWait(RoutineSlot& slot) {
+  Routine::Handle leaf = slot.root;
+  while (leaf.promise().child) leaf = leaf.promise().child;
+  slot.wait = leaf.promise().wait.kind;
+  slot.until = leaf.promise().wait.until;
+}
+
+namespace {
+// Whether a routine's time has come by its slot alone; a condition is checked on its frame.
+bool Due(RoutineWait::Kind wait, double until) {
+  switch (wait) {
+    case RoutineWait::Kind::GameTime: return Time::time() + kWaitSlack >= until;
+    case RoutineWait::Kind::RealTime: return Time::realtimeSinceStartup() + kWaitSlack >= until;
+    default: return true;
+  }
+}
+}  // namespace
+
 void Engine::RunRoutines() {
   if (!routines_.empty()) {
     const uint64_t lastId = routines_.back().id;  // routines started during the pass wait
@@ -453,14 +472,16 @@ void Engine::RunRoutines() {
       // so a frame with many routines waits on memory once rather than once per routine.
       if (i + kRoutinePrefetch < routines_.size()) {
         const RoutineSlot& ahead = routines_[i + kRoutinePrefetch];
-        __builtin_prefetch(ahead.root.address());
-        __builtin_prefetch(ahead.owner);
+        if (!ahead.stopped && Due(ahead.wait, ahead.until)) {
+          __builtin_prefetch(ahead.root.address());
+          __builtin_prefetch(ahead.owner);
+        }
       }
       RoutineSlot& slot = routines_[i];
-      if (slot.stopped || slot.startFrame == Time::frameCount_) continue;
+      if (slot.stopped || slot.startFrame == Time::frameCount_ || !Due(slot.wait, slot.until)) continue;
       Routine::Handle leaf = slot.root;
       while (leaf.promise().child) leaf = leaf.promise().child;
-      if (!WaitSatisfied(leaf.promise().wait)) continue;
+      if (slot.wait == RoutineWait::Kind::Condition && !WaitSatisfied(leaf.promise().wait)) continue;
       const uint64_t id = slot.id;
       const uint64_t reclaims = routineReclaims_;
       ResumeChain(i, leaf);

@@ -16,7 +16,7 @@ class AsyncOperation {
 
 // Kept small: it lives in every routine's frame, and a frame with many routines reads them all.
 struct RoutineWait {
-  enum class Kind { NextFrame, GameTime, RealTime, Condition };
+  enum class Kind : uint8_t { NextFrame, GameTime, RealTime, Condition };
   Kind kind = Kind::NextFrame;
   double until = 0;
   std::unique_ptr<std::function<bool()>> condition;
