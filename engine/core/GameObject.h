@@ -25,8 +25,8 @@ class ObjectWatcher {
   ~ObjectWatcher() = default;
 };
 
-// An object's layer, read and written as an int; a change of value reaches the object's watcher, which
-// it holds.
+// An object's layer, read and written as an int. It also holds the object's watcher, which a change of
+// value reaches.
 class ObjectLayer {
  public:
   ObjectLayer() = default;

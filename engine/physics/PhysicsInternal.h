@@ -25,13 +25,13 @@ inline btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
 inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
 inline btTransform ToBt(Vector3 p, Quaternion q) { return btTransform(ToBt(q), ToBt(p)); }
 
-// One Bullet collision object: the solid colliders of a body (a btRigidBody), the triggers of a body,
-// or the solid or trigger colliders of one static object.
 struct PhysicsWorldImpl;
 
-// A static part is told by its object when the object moves or changes layer: the object's first static
-// part is its watcher, and passes the word on to the other (solid and trigger parts may share an owner).
-struct PhysicsPart : ObjectWatcher {
+// One Bullet collision object: the solid colliders of a body (a btRigidBody), the triggers of a body,
+// or the solid or trigger colliders of one static object. A static part is told by its object when the
+// object moves or changes layer: the object's first static part is its watcher and passes the word on
+// to the other.
+struct PhysicsPart final : ObjectWatcher {
   uint64_t serial = 0;  // the owner's creation order, for a deterministic order of calls
   GameObject* owner = nullptr;
   Rigidbody* body = nullptr;  // null: static
