@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "engine/core/Engine.h"
 
 using namespace engine;
@@ -18,6 +20,12 @@ class Ticker : public Component {
   Routine Tick() {
     for (;;) {
       co_await NextFrame();
+      ++ticks;
+    }
+  }
+  Routine Doze() {
+    for (;;) {
+      co_await WaitForSeconds(1000);
       ++ticks;
     }
   }
@@ -46,6 +54,38 @@ void BM_SceneTeardown(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneTeardown)->Arg(3000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
+// range(0) children of one parent, all destroyed in one frame: with the parent (range(1) = 1) or
+// each on its own, the parent staying.
+void BM_ChildrenRemoval(benchmark::State& state) {
+  const int64_t count = state.range(0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto engine = std::make_unique<Engine>();
+    GameObject* parent = GameObject::Create("parent");
+    std::vector<GameObject*> kids;
+    for (int64_t i = 0; i < count; ++i) {
+      kids.push_back(GameObject::Create("child"));
+      kids.back()->AddComponent<Mark>();
+      kids.back()->transform()->SetParent(parent->transform(), false);
+    }
+    engine->Frame(1.0 / 60);
+    state.ResumeTiming();
+    if (state.range(1)) {
+      Destroy(parent);
+    } else {
+      for (GameObject* k : kids) Destroy(k);
+    }
+    engine->ProcessDestroyQueue();
+    state.PauseTiming();
+    engine.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ChildrenRemoval)
+    ->ArgsProduct({{3000, 30000}, {0, 1}})
+    ->ArgNames({"children", "withParent"})
+    ->Unit(benchmark::kMillisecond);
+
 // One frame with range(0) routines waiting a frame each, all on one component or each on its own
 // object (range(1)).
 void BM_RoutinesPerFrame(benchmark::State& state) {
@@ -62,6 +102,18 @@ BENCHMARK(BM_RoutinesPerFrame)
     ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
     ->ArgNames({"routines", "ownObject"})
     ->Unit(benchmark::kMicrosecond);
+
+// One frame with range(0) routines, each on its own object, all waiting seconds that have not passed.
+void BM_WaitingRoutinesPerFrame(benchmark::State& state) {
+  Engine engine;
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    Ticker* t = GameObject::Create("ticker")->AddComponent<Ticker>();
+    t->StartCoroutine(t->Doze());
+  }
+  engine.Frame(1.0 / 60);
+  for (auto _ : state) engine.Frame(1.0 / 60);
+}
+BENCHMARK(BM_WaitingRoutinesPerFrame)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // Stopping every routine of a component at once, as destroying it does.
 void BM_StopAllRoutinesOfAComponent(benchmark::State& state) {

@@ -462,8 +462,8 @@ const ComponentType& TypeOf() {
 // Component types by name, for scene files and AddComponent by name.
 const ComponentType* FindComponentType(const std::string& name);
 // Changes whenever a component may have come, gone or changed whether it is active and enabled
-// (added, destroyed, enabled or disabled, its object activated, deactivated or reparented), so
-// per-object answers about components can be cached against it.
+// (added, destroyed, enabled or disabled, its object activated, deactivated or reparented) or an object
+// was created, so per-object answers about components, and look-ups by name, can be cached against it.
 namespace detail {
 inline uint64_t componentsGeneration = 1;
 }

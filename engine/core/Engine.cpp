@@ -44,6 +44,7 @@ GameObject* Engine::CreateObject(const std::string& name) {
   o->objectSlot_ = objects_.size();
   objects_.push_back(std::move(owned));
   RootChanged(o, true);
+  ComponentsChanged();  // a look-up by name may find it now
   return o;
 }
 
@@ -407,13 +408,14 @@ namespace {
 // Waits are given in float seconds; without a little slack, 0.1 s would end one frame late after
 // exactly 0.1 s of 0.1 s frames.
 constexpr double kWaitSlack = 1e-5;
+constexpr size_t kRoutinePrefetch = 16;
 
 bool WaitSatisfied(const RoutineWait& w) {
   switch (w.kind) {
     case RoutineWait::Kind::NextFrame: return true;
     case RoutineWait::Kind::GameTime: return Time::time() + kWaitSlack >= w.until;
     case RoutineWait::Kind::RealTime: return Time::realtimeSinceStartup() + kWaitSlack >= w.until;
-    case RoutineWait::Kind::Condition: return !w.condition || w.condition();
+    case RoutineWait::Kind::Condition: return !w.condition || !*w.condition || (*w.condition)();
   }
   return true;
 }
@@ -428,7 +430,8 @@ void Engine::ResumeChain(size_t index, Routine::Handle h) {
     index = RoutineIndexAfterResume(index, id);
     if (index == routines_.size()) return;
     RoutineSlot& slot = routines_[index];
-    if (slot.stopped || !h.done()) return;
+    if (slot.stopped) return;
+    if (!h.done()) return NoteWait(slot);
     Routine::Handle parent = h.promise().parent;
     if (!parent) {
       slot.stopped = true;
@@ -443,15 +446,42 @@ void Engine::ResumeChain(size_t index, Routine::Handle h) {
   }
 }
 
+void Engine::NoteWait(RoutineSlot& slot) {
+  Routine::Handle leaf = slot.root;
+  while (leaf.promise().child) leaf = leaf.promise().child;
+  slot.wait = leaf.promise().wait.kind;
+  slot.until = leaf.promise().wait.until;
+}
+
+namespace {
+// Whether a routine's time has come by its slot alone; a condition is checked on its frame.
+bool Due(RoutineWait::Kind wait, double until) {
+  switch (wait) {
+    case RoutineWait::Kind::GameTime: return Time::time() + kWaitSlack >= until;
+    case RoutineWait::Kind::RealTime: return Time::realtimeSinceStartup() + kWaitSlack >= until;
+    default: return true;
+  }
+}
+}  // namespace
+
 void Engine::RunRoutines() {
   if (!routines_.empty()) {
     const uint64_t lastId = routines_.back().id;  // routines started during the pass wait
     for (size_t i = 0; i < routines_.size() && routines_[i].id <= lastId; ++i) {
+      // The frames and their components lie all over the heap: ask for those a few slots ahead early,
+      // so a frame with many routines waits on memory once rather than once per routine.
+      if (i + kRoutinePrefetch < routines_.size()) {
+        const RoutineSlot& ahead = routines_[i + kRoutinePrefetch];
+        if (!ahead.stopped && Due(ahead.wait, ahead.until)) {
+          __builtin_prefetch(ahead.root.address());
+          __builtin_prefetch(ahead.owner);
+        }
+      }
       RoutineSlot& slot = routines_[i];
-      if (slot.stopped || slot.startFrame == Time::frameCount_) continue;
+      if (slot.stopped || slot.startFrame == Time::frameCount_ || !Due(slot.wait, slot.until)) continue;
       Routine::Handle leaf = slot.root;
       while (leaf.promise().child) leaf = leaf.promise().child;
-      if (!WaitSatisfied(leaf.promise().wait)) continue;
+      if (slot.wait == RoutineWait::Kind::Condition && !WaitSatisfied(leaf.promise().wait)) continue;
       const uint64_t id = slot.id;
       const uint64_t reclaims = routineReclaims_;
       ResumeChain(i, leaf);

@@ -119,6 +119,10 @@ class Engine {
     Component* owner = nullptr;
     int64_t startFrame = 0;
     bool stopped = false;
+    // The wait of the routine's innermost frame, copied when it suspends, so that a routine whose time
+    // has not come is passed over without reading its frame.
+    RoutineWait::Kind wait = RoutineWait::Kind::NextFrame;
+    double until = 0;
   };
 
   void EnableComponent(Component* c);
@@ -132,6 +136,7 @@ class Engine {
   void FlushStarts();
   void RunRoutines();
   void ResumeChain(size_t index, Routine::Handle h);
+  static void NoteWait(RoutineSlot& slot);
   size_t RoutineIndex(uint64_t id) const;
   size_t RoutineIndexAfterResume(size_t index, uint64_t id) const;
   void ReclaimRoutines();

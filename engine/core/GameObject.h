@@ -11,13 +11,48 @@ namespace engine {
 
 void DontDestroyOnLoad(GameObject* object);
 
+// Told about the changes of a watched object that a copy of it must follow, so the copy's owner (the
+// physics world, for its static colliders) looks only at what changed instead of visiting every object
+// each step. One watcher per object.
+class ObjectWatcher {
+ public:
+  // The world pose may have changed: called when the pose version moves, so once after each read of the
+  // pose however many changes follow.
+  virtual void PoseChanged() = 0;
+  virtual void LayerChanged() = 0;
+
+ protected:
+  ~ObjectWatcher() = default;
+};
+
+// An object's layer, read and written as an int. It also holds the object's watcher, which a change of
+// value reaches.
+class ObjectLayer {
+ public:
+  ObjectLayer() = default;
+  ObjectLayer(const ObjectLayer&) = delete;
+  ObjectLayer& operator=(const ObjectLayer& other) { return *this = static_cast<int>(other); }
+  ObjectLayer& operator=(int layer) {
+    if (layer == value_) return *this;
+    value_ = layer;
+    if (watcher_) watcher_->LayerChanged();
+    return *this;
+  }
+  operator int() const { return value_; }
+
+ private:
+  friend class GameObject;
+  ObjectWatcher* watcher_ = nullptr;
+  int value_ = 0;
+};
+
 // A node of the scene tree: name, one tag, a layer (0..31), an active flag, one transform and an
 // ordered list of components. Created and owned by the engine.
 class GameObject : public Object {
  public:
   std::string name;
   std::string tag = "Untagged";
-  int layer = 0;
+  ObjectLayer layer;
 
   // A new root object in the current scene, active.
   static GameObject* Create(const std::string& name = "GameObject");
@@ -86,6 +121,9 @@ class GameObject : public Object {
   bool survivesSceneLoad() const;
   // The scene load that created this object (0 before any scene).
   int sceneId() const { return sceneId_; }
+
+  ObjectWatcher* watcher() const { return layer.watcher_; }
+  void SetWatcher(ObjectWatcher* w) { layer.watcher_ = w; }
 
  private:
   friend class Engine;

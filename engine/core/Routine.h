@@ -14,11 +14,12 @@ class AsyncOperation {
   virtual float progress() const { return isDone() ? 1.0f : 0.0f; }
 };
 
+// Kept small: it lives in every routine's frame, and a frame with many routines reads them all.
 struct RoutineWait {
-  enum class Kind { NextFrame, GameTime, RealTime, Condition };
+  enum class Kind : uint8_t { NextFrame, GameTime, RealTime, Condition };
   Kind kind = Kind::NextFrame;
   double until = 0;
-  std::function<bool()> condition;
+  std::unique_ptr<std::function<bool()>> condition;
 };
 
 // A resumable routine: a coroutine returning Routine. Start it with Component::StartCoroutine, or
@@ -101,7 +102,12 @@ namespace detail {
 struct WaitAwaiter {
   RoutineWait wait;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) { h.promise().wait = std::move(wait); }
+  void await_suspend(Routine::Handle h) {
+    RoutineWait& w = h.promise().wait;
+    w.kind = wait.kind;
+    w.until = wait.until;
+    if (wait.condition || w.condition) w.condition = std::move(wait.condition);
+  }
   void await_resume() const noexcept {}
 };
 double GameTimeNow();
@@ -124,7 +130,8 @@ inline detail::WaitAwaiter WaitForSecondsRealtime(float seconds) {
 //   co_await loaded;
 template <typename F>
 detail::WaitAwaiter WaitUntil(F&& condition) {
-  return {{RoutineWait::Kind::Condition, 0, std::function<bool()>(std::forward<F>(condition))}};
+  return {
+      {RoutineWait::Kind::Condition, 0, std::make_unique<std::function<bool()>>(std::forward<F>(condition))}};
 }
 template <typename F>
 detail::WaitAwaiter WaitWhile(F&& condition) {

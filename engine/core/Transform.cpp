@@ -12,7 +12,9 @@ void Transform::Invalidate() {
   if (dirty_) return;  // descendants of a dirty transform are dirty already
   dirty_ = true;
   ++poseVersion_;
-  for (Transform* c : children_) c->Invalidate();
+  if (ObjectWatcher* w = gameObject_->watcher()) w->PoseChanged();
+  for (Transform* c : children_)
+    if (c) c->Invalidate();
 }
 
 void Transform::SetLocalPosition(Vector3 p) {
@@ -112,8 +114,19 @@ bool Transform::IsChildOf(const Transform* other) const {
 void Transform::RemoveFromParent() {
   if (!parent_) return;
   auto& siblings = parent_->children_;
-  siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+  if (siblingSlot_ + 1 == siblings.size()) {
+    siblings.pop_back();
+  } else {
+    siblings[siblingSlot_] = nullptr;
+    parent_->childHoles_ = true;
+  }
   parent_ = nullptr;
+}
+
+void Transform::CloseChildHoles() const {
+  std::erase(children_, nullptr);
+  for (size_t i = 0; i < children_.size(); ++i) children_[i]->siblingSlot_ = static_cast<uint32_t>(i);
+  childHoles_ = false;
 }
 
 bool Transform::SetParent(Transform* newParent, bool worldPositionStays) {
@@ -133,6 +146,7 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Engine::current().RootChanged(gameObject_, false);
   if (newParent) {
     parent_ = newParent;
+    siblingSlot_ = static_cast<uint32_t>(newParent->children_.size());
     newParent->children_.push_back(this);
   } else {
     Engine::current().RootChanged(gameObject_, true);
@@ -157,7 +171,7 @@ Transform* Transform::GetChild(int index) const {
                " children, asked for ", index);
     return nullptr;
   }
-  return children_[index];
+  return children()[index];
 }
 
 Transform* Transform::Find(const std::string& path) const {
@@ -167,7 +181,7 @@ Transform* Transform::Find(const std::string& path) const {
     size_t slash = path.find('/', start);
     std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
     const Transform* next = nullptr;
-    for (Transform* c : t->children_)
+    for (Transform* c : t->children())
       if (c->gameObject_->name == part) {
         next = c;
         break;
@@ -181,22 +195,24 @@ Transform* Transform::Find(const std::string& path) const {
 
 int Transform::GetSiblingIndex() const {
   if (!parent_) return gameObject_->RootIndex();
-  auto& s = parent_->children_;
-  return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
+  parent_->children();  // closes the holes, which numbers the slots
+  return static_cast<int>(siblingSlot_);
 }
 
 void Transform::SetSiblingIndex(int index) {
   if (!parent_) return gameObject_->SetRootIndex(index);
+  parent_->children();
   auto& s = parent_->children_;
-  s.erase(std::find(s.begin(), s.end(), this));
+  s.erase(s.begin() + static_cast<std::ptrdiff_t>(siblingSlot_));
   index = std::clamp(index, 0, static_cast<int>(s.size()));
   s.insert(s.begin() + index, this);
+  for (size_t i = 0; i < s.size(); ++i) s[i]->siblingSlot_ = static_cast<uint32_t>(i);
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(parent_ ? parent_->childCount() : 1 << 30); }
 
 void Transform::DetachChildren() {
-  while (!children_.empty()) children_.back()->SetParent(nullptr, true);
+  while (!children().empty()) children_.back()->SetParent(nullptr, true);
 }
 
 }  // namespace engine

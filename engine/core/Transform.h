@@ -68,7 +68,7 @@ class Transform : public Object {
   // Keeps the world pose unless worldPositionStays is false, in which case the local values stay.
   // Refuses (and logs) a parent that is this transform or one of its descendants.
   bool SetParent(Transform* newParent, bool worldPositionStays = true);
-  int childCount() const { return static_cast<int>(children_.size()); }
+  int childCount() const { return static_cast<int>(children().size()); }
   Transform* GetChild(int index) const;
   // Child by name, or a path of names separated by '/'; inactive children are found too.
   Transform* Find(const std::string& path) const;
@@ -78,24 +78,32 @@ class Transform : public Object {
   void SetAsLastSibling();
   bool IsChildOf(const Transform* other) const;
   void DetachChildren();
-  const std::vector<Transform*>& children() const { return children_; }
+  const std::vector<Transform*>& children() const {
+    if (childHoles_) CloseChildHoles();
+    return children_;
+  }
 
  private:
   friend class GameObject;
   friend class Engine;
   void Invalidate();
   void RemoveFromParent();
+  // A leaving child leaves a hole, closed in order before anyone reads the list, so removing many
+  // children of one parent costs each removal nothing.
+  void CloseChildHoles() const;
 
   GameObject* gameObject_;
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
+  mutable std::vector<Transform*> children_;
   Vector3 localPosition_;
   Quaternion localRotation_;
   Vector3 localScale_ = Vector3::one();
   mutable Matrix4x4 world_;
   mutable Quaternion worldRotation_;
   mutable bool dirty_ = true;
+  mutable bool childHoles_ = false;
   uint32_t poseVersion_ = 0;
+  mutable uint32_t siblingSlot_ = 0;  // in the parent's children
 };
 
 }  // namespace engine

@@ -33,7 +33,7 @@ struct Fnv {
 void HashObject(Fnv& f, const GameObject* o) {
   f.Text(o->name);
   f.Text(o->tag);
-  f.Value(o->layer);
+  f.Value(static_cast<int>(o->layer));
   f.Value(o->activeSelf());
   const Transform* t = o->transform();
   f.Vec(t->localPosition());

@@ -25,9 +25,13 @@ inline btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
 inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
 inline btTransform ToBt(Vector3 p, Quaternion q) { return btTransform(ToBt(q), ToBt(p)); }
 
+struct PhysicsWorldImpl;
+
 // One Bullet collision object: the solid colliders of a body (a btRigidBody), the triggers of a body,
-// or the solid or trigger colliders of one static object.
-struct PhysicsPart {
+// or the solid or trigger colliders of one static object. A static part is told by its object when the
+// object moves or changes layer: the object's first static part is its watcher and passes the word on
+// to the other.
+struct PhysicsPart final : ObjectWatcher {
   uint64_t serial = 0;  // the owner's creation order, for a deterministic order of calls
   GameObject* owner = nullptr;
   Rigidbody* body = nullptr;  // null: static
@@ -37,6 +41,14 @@ struct PhysicsPart {
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btEmptyShape> empty;
   bool inWorld = false;
+  // Solid static parts stay out of Bullet's object list (only their broadphase proxy is in the world),
+  // so Bullet's per-object loops of each step do not walk the scenery.
+  bool batched = false;
+  bool queued = false;  // waits in the world's list of moved parts
+  size_t slot = 0;      // in the world's parts
+  int orderIndex = -1;  // in the world's list of added objects
+  PhysicsWorldImpl* world = nullptr;
+  PhysicsPart* sibling = nullptr;  // the owner's other static part
   bool dirty = true;
   bool hasEdgeInfo = false;
   int layer = 0;
@@ -58,6 +70,8 @@ struct PhysicsPart {
   }
 
   bool isStatic() const { return body == nullptr; }
+  void PoseChanged() override;
+  void LayerChanged() override;
   // The collider a contact's child index names.
   Collider* ColliderAt(int index) const {
     if (colliders.empty()) return nullptr;
@@ -114,9 +128,25 @@ struct PhysicsWorldImpl {
   int steps = 0;
   float lastStep = 0.02f;
 
-  std::vector<Collider*> colliders;  // registered, by serial
-  std::vector<Rigidbody*> bodies;    // registered, by serial
-  std::vector<std::unique_ptr<PhysicsPart>> parts;
+  // Registered, by serial; a removed one leaves its serial with no collider until the next insertion.
+  struct ListedCollider {
+    uint64_t serial;
+    Collider* collider;
+  };
+  std::vector<ListedCollider> colliders;
+  bool colliderHoles = false;
+  std::vector<Rigidbody*> bodies;                   // registered, by serial
+  std::vector<std::unique_ptr<PhysicsPart>> parts;  // in creation order; a dropped one leaves a hole
+  bool partHoles = false;
+  PhysicsPart* WatchingPart(GameObject* o) const;
+  // Static parts whose object moved or changed layer since the last step, each once.
+  std::vector<PhysicsPart*> moved;
+  std::vector<PhysicsPart*> syncScratch, triggerScratch;
+  // Every part in the world, in the order Bullet's object list would hold them all: added at the end,
+  // removed by moving the last into the gap. Bullet's list holds the parts that are not batched, in this
+  // order, so its islands and pairs come out as they would with the scenery listed.
+  std::vector<PhysicsPart*> addedOrder;
+  bool bulletOrderStale = false;
   std::vector<Joint*> joints;
   std::vector<WheelCollider*> wheels;
   WheelScratch wheelScratch;
@@ -149,8 +179,11 @@ struct PhysicsWorldImpl {
   void RemovePartFromWorld(PhysicsPart* p);
   void AddPartToWorld(PhysicsPart* p);
   void DropPart(PhysicsPart* p);
+  void ClosePartHoles();
+  void QueueMoved(PhysicsPart* p);
+  void SyncBulletOrder();
   void ApplyBodySettings(Rigidbody* b, float dt);
-  void SyncFromTransforms(float dt);
+  void SyncFromTransforms();
   void WriteBack();
   void UpdateContacts();
   Rigidbody* BodyFor(Collider* c) const;

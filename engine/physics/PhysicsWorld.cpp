@@ -71,15 +71,12 @@ PhysicsWorldImpl::~PhysicsWorldImpl() {
   contacts.Close();
   for (Joint* j : std::vector<Joint*>(joints)) j->Detach(world.get());
   for (WheelCollider* w : wheels) w->registered_ = false;
-  for (auto& p : parts) {
-    if (p->inWorld) {
-      if (auto* rb = btRigidBody::upcast(p->object.get()))
-        world->removeRigidBody(rb);
-      else
-        world->removeCollisionObject(p->object.get());
-    }
-  }
-  for (Collider* c : colliders) {
+  for (auto& p : parts)
+    if (p) RemovePartFromWorld(p.get());
+  for (auto& p : parts)
+    if (p && p->owner->watcher() == p.get()) p->owner->SetWatcher(nullptr);
+  for (auto [serial, c] : colliders) {
+    if (!c) continue;
     c->part_ = nullptr;
     c->registered_ = false;
     c->queued_ = false;
@@ -92,7 +89,8 @@ PhysicsWorldImpl::~PhysicsWorldImpl() {
     b->registered_ = false;
   }
   parts.clear();
-  for (Collider* c : colliders) c->shape_.reset();
+  for (auto [serial, c] : colliders)
+    if (c) c->shape_.reset();
   world.reset();
 }
 
@@ -130,7 +128,7 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
   }
   // Existing pairs are filtered again.
   for (auto& p : impl_->parts)
-    if (p->inWorld) {
+    if (p && p->inWorld) {
       impl_->RemovePartFromWorld(p.get());
       impl_->AddPartToWorld(p.get());
     }
@@ -177,7 +175,13 @@ void PhysicsWorldImpl::AddCollider(Collider* c) {
   if (!c->serial_) c->serial_ = nextSerial++;
   c->registered_ = true;
   c->shapeDirty_ = true;
-  InsertBySerial(colliders, c);
+  if (colliderHoles) {
+    std::erase_if(colliders, [](const ListedCollider& l) { return !l.collider; });
+    colliderHoles = false;
+  }
+  auto at = std::lower_bound(colliders.begin(), colliders.end(), c->serial_,
+                             [](const ListedCollider& l, uint64_t s) { return l.serial < s; });
+  colliders.insert(at, {c->serial_, c});
   collidersDirty = true;
   MarkChanged(c);
 }
@@ -191,7 +195,13 @@ void PhysicsWorldImpl::MarkChanged(Collider* c) {
 void PhysicsWorldImpl::RemoveCollider(Collider* c) {
   if (!c->registered_) return;
   c->registered_ = false;
-  std::erase(colliders, c);
+  // Bisected by serial, and left as a hole: a teardown removes every collider without moving the rest.
+  auto at = std::lower_bound(colliders.begin(), colliders.end(), c->serial_,
+                             [](const ListedCollider& l, uint64_t s) { return l.serial < s; });
+  if (at != colliders.end() && at->collider == c) {
+    at->collider = nullptr;
+    colliderHoles = true;
+  }
   if (c->queued_) {
     std::erase(changed, c);
     c->queued_ = false;
@@ -250,9 +260,9 @@ void PhysicsWorldImpl::RemoveBody(Rigidbody* b) {
 
 PhysicsPart* PhysicsWorldImpl::FindPart(GameObject* o, Rigidbody* body, bool trigger) {
   if (body) return trigger ? body->triggerPart_ : body->part_;
-  for (auto& p : parts)
-    if (!p->body && p->owner == o && p->trigger == trigger) return p.get();
-  return nullptr;
+  PhysicsPart* watch = WatchingPart(o);
+  if (watch && watch->trigger != trigger) watch = watch->sibling;
+  return watch && watch->trigger == trigger ? watch : nullptr;
 }
 
 PhysicsPart* PhysicsWorldImpl::MakePart(GameObject* o, Rigidbody* body, bool trigger) {
@@ -271,7 +281,18 @@ PhysicsPart* PhysicsWorldImpl::MakePart(GameObject* o, Rigidbody* body, bool tri
                                    btCollisionObject::CF_NO_CONTACT_RESPONSE);
   }
   if (body && trigger) body->triggerPart_ = p.get();
+  if (!body) {
+    p->batched = !trigger;
+    p->world = this;
+    if (PhysicsPart* first = WatchingPart(o)) {
+      first->sibling = p.get();
+      p->sibling = first;
+    } else {
+      o->SetWatcher(p.get());
+    }
+  }
   PhysicsPart* raw = p.get();
+  p->slot = parts.size();
   parts.push_back(std::move(p));
   partsDirty = true;
   return raw;
@@ -279,20 +300,62 @@ PhysicsPart* PhysicsWorldImpl::MakePart(GameObject* o, Rigidbody* body, bool tri
 
 void PhysicsWorldImpl::RemovePartFromWorld(PhysicsPart* p) {
   if (!p->inWorld) return;
-  if (auto* rb = btRigidBody::upcast(p->object.get()))
+  btCollisionObject* o = p->object.get();
+  PhysicsPart* last = addedOrder.back();
+  // Bullet fills the gap with its own last object; its list stays in step with ours unless one of the
+  // two movers is batched (and the leaving object is not Bullet's last anyway).
+  if (p != last && p->batched != last->batched) {
+    const btCollisionObjectArray& listed = world->getCollisionObjectArray();
+    if (p->batched || listed[listed.size() - 1] != o) bulletOrderStale = true;
+  }
+  if (p->batched) {
+    // What btCollisionWorld::removeCollisionObject does, without the object list.
+    btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+    broadphase->getOverlappingPairCache()->cleanProxyFromPairs(proxy, dispatcher.get());
+    broadphase->destroyProxy(proxy, dispatcher.get());
+    o->setBroadphaseHandle(nullptr);
+  } else if (auto* rb = btRigidBody::upcast(o)) {
     world->removeRigidBody(rb);
-  else
-    world->removeCollisionObject(p->object.get());
+  } else {
+    world->removeCollisionObject(o);
+  }
+  addedOrder[static_cast<size_t>(p->orderIndex)] = last;
+  last->orderIndex = p->orderIndex;
+  addedOrder.pop_back();
+  p->orderIndex = -1;
   p->inWorld = false;
 }
 
 void PhysicsWorldImpl::AddPartToWorld(PhysicsPart* p) {
   if (p->inWorld) return;
-  if (auto* rb = btRigidBody::upcast(p->object.get()))
+  btCollisionObject* o = p->object.get();
+  if (p->batched) {
+    // What btDiscreteDynamicsWorld::addCollisionObject does, without the object list.
+    btVector3 lo, hi;
+    o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
+    o->setBroadphaseHandle(broadphase->createProxy(
+        lo, hi, o->getCollisionShape()->getShapeType(), o, btBroadphaseProxy::StaticFilter,
+        btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter, dispatcher.get()));
+  } else if (auto* rb = btRigidBody::upcast(o)) {
     world->addRigidBody(rb);
-  else
-    world->addCollisionObject(p->object.get());
+  } else {
+    world->addCollisionObject(o);
+  }
+  p->orderIndex = static_cast<int>(addedOrder.size());
+  addedOrder.push_back(p);
   p->inWorld = true;
+}
+
+void PhysicsWorldImpl::SyncBulletOrder() {
+  if (!bulletOrderStale) return;
+  bulletOrderStale = false;
+  btCollisionObjectArray& listed = world->getCollisionObjectArray();
+  listed.resize(0);
+  for (PhysicsPart* p : addedOrder)
+    if (!p->batched) {
+      p->object->setWorldArrayIndex(listed.size());
+      listed.push_back(p->object.get());
+    }
 }
 
 void PhysicsWorldImpl::DropPart(PhysicsPart* p) {
@@ -301,9 +364,40 @@ void PhysicsWorldImpl::DropPart(PhysicsPart* p) {
   if (p->body) {
     if (p->body->triggerPart_ == p) p->body->triggerPart_ = nullptr;
     if (p->body->part_ == p) p->body->part_ = nullptr;
+  } else {
+    if (p->owner->watcher() == p) p->owner->SetWatcher(p->sibling);
+    if (p->sibling) p->sibling->sibling = nullptr;
   }
-  std::erase_if(parts, [p](const std::unique_ptr<PhysicsPart>& x) { return x.get() == p; });
+  if (p->queued) std::erase(moved, p);
+  parts[p->slot].reset();
+  partHoles = true;
 }
+
+void PhysicsWorldImpl::ClosePartHoles() {
+  if (!partHoles) return;
+  std::erase(parts, nullptr);
+  for (size_t i = 0; i < parts.size(); ++i) parts[i]->slot = i;
+  partHoles = false;
+}
+
+void PhysicsWorldImpl::QueueMoved(PhysicsPart* p) {
+  if (!p || p->queued) return;
+  p->queued = true;
+  moved.push_back(p);
+}
+
+PhysicsPart* PhysicsWorldImpl::WatchingPart(GameObject* o) const {
+  auto* watch = dynamic_cast<PhysicsPart*>(o->watcher());
+  return watch && watch->world == this ? watch : nullptr;
+}
+
+void PhysicsPart::PoseChanged() {
+  world->QueueMoved(this);
+  world->QueueMoved(sibling);
+}
+
+// Only solid parts follow their object's layer each step; trigger parts take it when rebuilt.
+void PhysicsPart::LayerChanged() { world->QueueMoved(trigger ? sibling : this); }
 
 void PhysicsWorldImpl::AddJoint(Joint* j) {
   if (std::find(joints.begin(), joints.end(), j) == joints.end()) joints.push_back(j);
@@ -492,7 +586,8 @@ void PhysicsWorldImpl::ApplyBodySettings(Rigidbody* b, float dt) {
 void PhysicsWorldImpl::Flush() {
   if (collidersDirty) {
     collidersDirty = false;
-    for (Collider* c : colliders) {
+    for (auto [serial, c] : colliders) {
+      if (!c) continue;
       Rigidbody* body = BodyFor(c);
       GameObject* owner = body ? body->gameObject() : c->gameObject();
       PhysicsPart* now = c->part_;
@@ -521,14 +616,18 @@ void PhysicsWorldImpl::Flush() {
   }
   changed.clear();
   if (collidersDirty) return Flush();
-  for (size_t i = 0; partsDirty && i < parts.size(); ++i) {
-    PhysicsPart* p = parts[i].get();
-    if (p->colliders.empty() && !(p->body && !p->trigger)) {
-      DropPart(p);
-      --i;
-      continue;
+  if (partsDirty) {
+    ClosePartHoles();
+    for (size_t i = 0; i < parts.size(); ++i) {
+      PhysicsPart* p = parts[i].get();
+      if (!p) continue;
+      if (p->colliders.empty() && !(p->body && !p->trigger)) {
+        DropPart(p);
+        continue;
+      }
+      if (p->dirty) RebuildPart(p);
     }
-    if (p->dirty) RebuildPart(p);
+    ClosePartHoles();
   }
   partsDirty = false;
   for (Rigidbody* b : bodies) ApplyBodySettings(b, lastStep);
@@ -537,11 +636,28 @@ void PhysicsWorldImpl::Flush() {
 
 // ---- stepping ------------------------------------------------------------------------------
 
-void PhysicsWorldImpl::SyncFromTransforms(float dt) {
-  (void)dt;
-  for (auto& up : parts) {
-    PhysicsPart* p = up.get();
-    if (!p->inWorld || p->trigger) continue;
+// Bodies are few and are checked each step; a static part is looked at only when its object said it
+// moved or changed layer. Either way the parts are handled in creation order, as a walk over all of
+// them would, since moving static proxies and adding parts back change Bullet's pairs in call order.
+void PhysicsWorldImpl::SyncFromTransforms() {
+  auto bySlot = [](const PhysicsPart* a, const PhysicsPart* b) { return a->slot < b->slot; };
+  std::vector<PhysicsPart*>& solid = syncScratch;
+  std::vector<PhysicsPart*>& triggers = triggerScratch;
+  solid.clear();
+  triggers.clear();
+  for (PhysicsPart* p : moved) {
+    p->queued = false;
+    (p->trigger ? triggers : solid).push_back(p);
+  }
+  moved.clear();
+  for (Rigidbody* b : bodies) {
+    PhysicsPart* p = b->part_;
+    if (p && (p->owner->layer != p->layer || p->owner->transform()->poseVersion() != p->seenVersion))
+      solid.push_back(p);
+  }
+  std::sort(solid.begin(), solid.end(), bySlot);
+  for (PhysicsPart* p : solid) {
+    if (!p->inWorld) continue;
     if (p->owner->layer != p->layer) {
       p->layer = p->owner->layer;
       RemovePartFromWorld(p);
@@ -567,23 +683,22 @@ void PhysicsWorldImpl::SyncFromTransforms(float dt) {
     if (!p->body->isKinematic) rb->setInterpolationWorldTransform(pose);
     rb->activate(true);
   }
-  for (auto& up : parts) {
-    PhysicsPart* p = up.get();
-    if (!p->inWorld || !p->trigger) continue;
-    if (p->body) {
-      p->object->setWorldTransform(p->body->body_->getWorldTransform());
-    } else {
-      Transform* t = p->owner->transform();
-      if (t->poseVersion() == p->seenVersion) continue;
-      Vector3 pos = t->position();
-      Quaternion rot = t->rotation();
-      p->seenVersion = t->poseVersion();
-      if (pos == p->seenPosition && rot == p->seenRotation) continue;
-      p->seenPosition = pos;
-      p->seenRotation = rot;
-      p->object->setWorldTransform(ToBt(pos, rot) * p->local);
-      world->updateSingleAabb(p->object.get());
-    }
+  for (Rigidbody* b : bodies)
+    if (PhysicsPart* p = b->triggerPart_; p && p->inWorld)
+      p->object->setWorldTransform(b->body_->getWorldTransform());
+  std::sort(triggers.begin(), triggers.end(), bySlot);
+  for (PhysicsPart* p : triggers) {
+    if (!p->inWorld) continue;
+    Transform* t = p->owner->transform();
+    if (t->poseVersion() == p->seenVersion) continue;
+    Vector3 pos = t->position();
+    Quaternion rot = t->rotation();
+    p->seenVersion = t->poseVersion();
+    if (pos == p->seenPosition && rot == p->seenRotation) continue;
+    p->seenPosition = pos;
+    p->seenRotation = rot;
+    p->object->setWorldTransform(ToBt(pos, rot) * p->local);
+    world->updateSingleAabb(p->object.get());
   }
 }
 
@@ -608,7 +723,7 @@ void PhysicsWorldImpl::Step(float dt) {
   if (!(dt > 0)) return;
   lastStep = dt;
   Flush();
-  SyncFromTransforms(dt);
+  SyncFromTransforms();
   // Flush applied the bodies' settings.
   for (Rigidbody* b : bodies) {
     if (!b->body_) continue;
@@ -617,6 +732,7 @@ void PhysicsWorldImpl::Step(float dt) {
   }
   for (Joint* j : joints) j->BeforeStep();
   WheelCollider::StepAll(*this, dt);
+  SyncBulletOrder();
   world->stepSimulation(dt, 0, dt);
   ++steps;
   WriteBack();

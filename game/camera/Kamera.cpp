@@ -35,13 +35,12 @@ void Kamera::FindRig() {
       innerPosFromRig_ = true;
     }
   }
-  if (!outCamKills_ || !outCamKills_->activeInHierarchy()) outCamKills_ = GameObject::Find("OutCamKills");
 }
 
 void Kamera::Update() {
   FitViewToScreen();
   FindRig();
-  GameObject* kills = outCamKills_.get();
+  GameObject* kills = outCamKills_.Get();
   if (!kills || kills->transform()->childCount() == 0) {
     if (!reportedMissing_)
       Log::Error("Kamera: no object \"OutCamKills\" with a cabin interior as its first child");

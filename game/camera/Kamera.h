@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/CachedFind.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsTypes.h"
 
@@ -32,7 +33,7 @@ class Kamera : public engine::Component {
   void FadeBlocker(engine::GameObject* hitObject);
   void FitViewToScreen();
 
-  engine::Ref<engine::GameObject> outCamKills_;
+  engine::CachedFind outCamKills_{"OutCamKills"};  // looked up every frame
   bool innerPosFromRig_ = false;
   bool reportedMissing_ = false;
   float sceneFov_ = -1;  // the camera's view as the scene sets it, before the fit to the screen

@@ -303,7 +303,7 @@ void TolvaCarControllerV2::FixedUpdate() {
 }
 
 void TolvaCarControllerV2::SetStopLights(bool on) {
-  GameObject* lights = GameObject::Find("StopLights");
+  GameObject* lights = stopLights_.Get();
   if (!lights) return;
   for (Transform* c : lights->transform()->children()) c->gameObject()->SetActive(on);
 }

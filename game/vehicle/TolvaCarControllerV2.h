@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/CachedFind.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
@@ -208,6 +209,7 @@ class TolvaCarControllerV2 : public engine::Component {
   std::vector<engine::WheelCollider*> Extras() const;
   void AlignWheelModels();
   void SetStopLights(bool on);
+  engine::CachedFind stopLights_{"StopLights"};  // set every physics step
   float WheelAngleOf(engine::Vector2 p) const;
   void PressControl(int index, bool on);
   void ShowControl(engine::Component* control, bool shown);
