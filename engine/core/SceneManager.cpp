@@ -6,6 +6,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/LoadWork.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -152,6 +153,12 @@ bool SceneManager::Advance(SceneLoad& load, bool allAtOnce) {
   }
   engine_.SetCreationScene(previous);
   load.progress_ = 0.3f + 0.65f * std::clamp(load.content_->progress(), 0.0f, 1.0f);
+  // What the objects handed to workers finishes behind the loading scene, never in the new scene's
+  // first frame.
+  if (built && !LoadWork::Idle()) {
+    if (!allAtOnce && !waitForWorkers) return false;
+    LoadWork::WaitAll();
+  }
   if (built) Complete(load);
   return built;
 }

@@ -83,6 +83,9 @@ void SceneBuilder::Write(size_t index) {
       s.field->write(*component, values);
     }
   }
+  // Every field of the object is in place, so a component may start work on what they name.
+  for (const Ref<Component>& component : components_[index])
+    if (component) component->Preload();
 }
 
 void SceneBuilder::Activate() {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Application.h"
+#include "engine/core/LoadWork.h"
 #include "engine/core/Log.h"
 #include "engine/core/Store.h"
 #include "game/common/GameKeys.h"
@@ -118,6 +120,47 @@ TEST_F(Flow, ABackgroundLoadStartsNothingBeforeItsLastSliceAndKeepsSurvivors) {
   EXPECT_GT(frames, 5);
   EXPECT_EQ(Starter::starts, 1);
   EXPECT_EQ(GameObject::Find("Keeper"), keep);
+}
+
+// Work the new scene's objects hand to a worker finishes behind the loading scene: the load completes
+// only after it, and a run that waits for workers (headless) still completes in the frame it would have.
+TEST_F(Flow, ALoadCompletesOnlyOnceTheWorkItsObjectsStartedIsDone) {
+  Starter::starts = 0;
+  static std::atomic<bool> release;
+  release = false;
+  source->scenes["Level"].populate = [](GameObject* root) {
+    AddUnder<Starter>(root, "S");
+    LoadWork::Start<int>([] {
+      // Held until the test lets go (a load that waited for it in a frame would go on after 2 s).
+      for (int i = 0; i < 2000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return 1;
+    });
+  };
+  auto load = SceneManager::LoadSceneAsync(2);
+  for (int i = 0; i < 30; ++i) PacedFrames(1);
+  EXPECT_FALSE(load->isDone());
+  EXPECT_LT(load->progress(), 1.0f);
+  EXPECT_EQ(engine.activeSceneIndex(), -1);
+  EXPECT_EQ(Starter::starts, 0);
+  release = true;
+  for (int i = 0; i < 500 && !load->isDone(); ++i) PacedFrames(1);
+  engine.Frame(1.0 / 60);
+  EXPECT_TRUE(load->isDone());
+  EXPECT_EQ(Starter::starts, 1);
+
+  scenes.waitForWorkers = true;
+  scenes.SetSliceBudgetMicroseconds(10000000);  // the objects in one frame, however slow the build
+  source->scenes["Level"].populate = [](GameObject* root) {
+    AddUnder<Starter>(root, "S");
+    LoadWork::Start<int>([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      return 1;
+    });
+  };
+  auto waited = SceneManager::LoadSceneAsync(2);
+  engine.Frame(1.0 / 60);
+  EXPECT_TRUE(waited->isDone());
+  EXPECT_TRUE(LoadWork::Idle());
 }
 
 TEST_F(Flow, AFailedLoadLeavesTheCurrentSceneRunning) {

@@ -181,6 +181,38 @@ TEST_F(SceneFiles, InstantiateNamesTheCloneAndRunsTheLifecycle) {
   EXPECT_EQ(Instantiate(TemplateRef{"Ghost", root.string()}, {}, {}), nullptr);
 }
 
+// Notes at Preload what its object's other component holds and whether anything woke yet.
+class Preloader : public Component {
+ public:
+  static inline std::vector<std::string> seen;
+  void Preload() override {
+    Target* t = GetComponent<Target>();
+    seen.push_back(gameObject()->name + " " + std::to_string(t ? t->value : -1) + " " +
+                   std::to_string(Life::journal().size()) +
+                   (gameObject()->activeInHierarchy() ? " on" : " off"));
+  }
+};
+
+// Preload comes once per component built from a file, after every field of its object is written
+// (the component after it included) and before any object of the load wakes.
+TEST_F(SceneFiles, PreloadSeesTheWholeObjectBeforeAnythingWakes) {
+  RegisterComponent<Preloader>();
+  Preloader::seen.clear();
+  Write("scenes/Test.scene.json", R"({"objects": [
+    {"name": "A", "components": [{"type": "Preloader"}, {"type": "Target", "fields": {"value": 4}},
+                                 {"type": "Life", "fields": {"label": "a"}}],
+     "children": [{"name": "B", "components": [{"type": "Preloader"}, {"type": "Target", "fields": {"value": 9}}]}]}]})");
+  ParseResult parsed = ParseScene(root / "scenes/Test.scene.json", root);
+  ASSERT_TRUE(parsed) << parsed.error;
+  SceneBuilder sliced(parsed.description);
+  while (!sliced.Step(1)) {
+  }
+  EXPECT_EQ(Preloader::seen, (std::vector<std::string>{"A 4 0 off", "B 9 0 off"}));
+  EXPECT_EQ(Life::journal(), (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+  engine.RunFrames(1);
+  EXPECT_EQ(Preloader::seen.size(), 2u);
+}
+
 TEST_F(SceneFiles, SlicesBuildTheSameTreeAndNothingStartsEarly) {
   const char* text = R"({"objects": [
     {"name": "A", "components": [{"type": "Life", "fields": {"label": "a"}},
