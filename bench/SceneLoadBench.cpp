@@ -45,7 +45,7 @@ std::filesystem::path WriteScene(int groups) {
   return root;
 }
 
-// Loads the scene in the background at real pace and reports the longest frame of the load.
+// Loads the scene in the background and reports the longest frame of the load and the scene's first.
 void BM_BackgroundLoad_LongestFrame(benchmark::State& state) {
   RegisterUiTypes();
   const int groups = static_cast<int>(state.range(0));
@@ -57,7 +57,8 @@ void BM_BackgroundLoad_LongestFrame(benchmark::State& state) {
     auto start = std::chrono::steady_clock::now();
     auto load = SceneManager::LoadSceneAsync("Big");
     double longest = 0;
-    while (!load->isDone()) {
+    // The load's frames and the new scene's first two (its Starts).
+    for (int after = 0; after < 2; after += load->isDone()) {
       auto t0 = std::chrono::steady_clock::now();
       engine.Frame(1.0 / 60);
       longest = std::max(
@@ -71,7 +72,12 @@ void BM_BackgroundLoad_LongestFrame(benchmark::State& state) {
   state.counters["longest_frame_ms"] = longestMs;
   state.counters["load_ms"] = totalMs;
 }
-BENCHMARK(BM_BackgroundLoad_LongestFrame)->Arg(100)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackgroundLoad_LongestFrame)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 double ThreadCpuMs() {
   timespec t{};
@@ -116,8 +122,9 @@ void BM_LevelBackgroundLoad(benchmark::State& state) {
       double c0 = ThreadCpuMs();
       engine.Frame(1.0 / 60);
       longestCpu = std::max(longestCpu, ThreadCpuMs() - c0);
-      longestWall = std::max(
-          longestWall, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      longestWall =
+          std::max(longestWall,
+                   std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
       ++frames;
       if (after >= 0 || engine.activeSceneIndex() == level) ++after;
       if (after < 0) loadingFrames = frames;

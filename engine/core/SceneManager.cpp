@@ -173,7 +173,12 @@ void SceneManager::Complete(SceneLoad& load) {
   engine_.SetCreationScene(previous);
   // Objects created from now on (Instantiate at run time) belong to the new scene too.
   engine_.SetCreationScene(sceneId);
-  load.content_.reset();
+  // What the builder kept (the description, a handle per object) takes long to free in a large scene,
+  // and touches nothing of the engine's.
+  LoadWork::Start<bool>([spent = std::shared_ptr<SceneContent>(std::move(load.content_))]() mutable {
+    spent.reset();
+    return true;
+  });
   load.progress_ = 1.0f;
   load.done_ = true;
   Log::Info("scene \"", load.name_, "\" loaded");

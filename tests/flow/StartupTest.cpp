@@ -150,17 +150,20 @@ TEST_F(Flow, ALoadCompletesOnlyOnceTheWorkItsObjectsStartedIsDone) {
 
   scenes.waitForWorkers = true;
   scenes.SetSliceBudgetMicroseconds(10000000);  // the objects in one frame, however slow the build
+  static std::atomic<bool> finished;
+  finished = false;
   source->scenes["Level"].populate = [](GameObject* root) {
     AddUnder<Starter>(root, "S");
     LoadWork::Start<int>([] {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      finished = true;
       return 1;
     });
   };
   auto waited = SceneManager::LoadSceneAsync(2);
   engine.Frame(1.0 / 60);
   EXPECT_TRUE(waited->isDone());
-  EXPECT_TRUE(LoadWork::Idle());
+  EXPECT_TRUE(finished);
 }
 
 TEST_F(Flow, AFailedLoadLeavesTheCurrentSceneRunning) {
