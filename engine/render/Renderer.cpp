@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include <epoxy/gl.h>
+#include <malloc.h>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
@@ -128,6 +129,10 @@ std::shared_ptr<Texture2D> MakeParticleTexture() {
 }  // namespace
 
 Renderer::Renderer(int width, int height) {
+  // The GL stack frees about a frame's worth of memory at the top of the heap every frame; handed back to
+  // the kernel each time, it was faulted in again the next frame (most of the main thread's time at
+  // quality 3 went to the kernel). Keep up to this much free before returning any.
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
   program_ = gpu::BuildProgram("mesh", shaders::kMeshVert, shaders::kMeshFrag);
   // A full-screen triangle; each pixel's view ray picks a colour from ground, horizon and zenith, with
   // a sun disc towards the light.
@@ -309,8 +314,11 @@ void Renderer::DrawInstances(const Mesh& mesh, const std::vector<float>& instanc
   int count = static_cast<int>(instances.size() / 20);
   if (!count) return;
   int indices = mesh.Bind();
-  glBindBuffer(GL_ARRAY_BUFFER, gpu::InstanceBuffer());
-  glBufferData(GL_ARRAY_BUFFER, instances.size() * sizeof(float), instances.data(), GL_STREAM_DRAW);
+  size_t at = gpu::StreamInstances(instances.data(), instances.size() * sizeof(float));
+  // The mesh's vertex array reads this batch where it landed: a model matrix (4 columns) and a colour.
+  for (int col = 0; col < 5; ++col)
+    glVertexAttribPointer(4 + col, 4, GL_FLOAT, GL_FALSE, 20 * sizeof(float),
+                          reinterpret_cast<void*>(at + col * 4 * sizeof(float)));
   glDrawElementsInstanced(GL_TRIANGLES, indices, GL_UNSIGNED_INT, nullptr, count);
   CountDrawCall(indices / 3 * count);
 }
