@@ -3,6 +3,7 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "engine/core/Application.h"
@@ -206,7 +207,11 @@ void BM_RiverLevelFrame(benchmark::State& state) {
     cam->transform()->SetPosition(at + Vector3(-4, 4, -9));
     cam->transform()->SetRotation(Quaternion::Euler(12, 20, 0));
 
+    auto first = std::chrono::steady_clock::now();
     engine.Frame(1.0 / 60);  // uploads, font atlases, the terrain's meshes and details
+    glFinish();
+    state.counters["first_frame_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - first).count();
     TimeFrames(state, engine, renderer);
     if (const char* shot = std::getenv("RENDER_BENCH_SCREENSHOT"); shot && *shot) {
       std::string path = shot;
