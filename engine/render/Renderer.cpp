@@ -229,6 +229,14 @@ void Renderer::Resize(int width, int height) {
     Log::Error("renderer: the framebuffer is incomplete");
 }
 
+void Renderer::HeldFrame() {
+  if (!enabled || !presentToScreen) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+}
+
 void Renderer::Render() {
   if (!enabled) return;
   current_ = this;

@@ -40,6 +40,8 @@ class Renderer : public EngineSystem {
   int height() const { return height_; }
 
   void Render() override;
+  // The window shows the last finished image again while a scene switches on.
+  void HeldFrame() override;
   // Headless runs switch drawing off except for the frames they capture.
   bool enabled = true;
   // Copy each frame to the default framebuffer (a window's back buffer).

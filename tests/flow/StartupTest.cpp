@@ -166,6 +166,60 @@ TEST_F(Flow, ALoadCompletesOnlyOnceTheWorkItsObjectsStartedIsDone) {
   EXPECT_TRUE(finished);
 }
 
+struct Waker : Component {
+  static inline int awake = 0, enabled = 0;
+  static inline std::vector<int> awakeAtStart;
+  void Awake() override { ++awake; }
+  void OnEnable() override { ++enabled; }
+  void Start() override { awakeAtStart.push_back(awake); }
+};
+struct Ticker : Component {
+  static inline int updates = 0;
+  void Update() override { ++updates; }
+};
+
+// A background load switches a large scene on over several frames. Those frames call nothing else and
+// game time stands still in them, so the scene's first frame still comes after every Awake and
+// OnEnable; a run that waits for workers switches it on at once.
+TEST_F(Flow, ABackgroundLoadSwitchesALargeSceneOnInSlicesWithTheFramesHeld) {
+  Waker::awake = Waker::enabled = Ticker::updates = 0;
+  Waker::awakeAtStart.clear();
+  const int n = 2000;
+  source->scenes["Level"] = {[](GameObject* root) {
+    for (int i = 0; i < n; ++i) AddUnder<Waker>(root, "W");
+  }};
+  DontDestroyOnLoad(GameObject::Create("Survivor")->AddComponent<Ticker>()->gameObject());
+  scenes.objectsPerSliceStep = 50;
+  scenes.SetSliceBudgetMicroseconds(0);  // one step a frame
+  auto load = SceneManager::LoadSceneAsync(2);
+  int heldFrames = 0;
+  while (!load->isDone() && heldFrames < 1000) {
+    auto time = Time::time();
+    int updates = Ticker::updates, awake = Waker::awake;
+    PacedFrames(1);
+    if (awake > 0 && !load->isDone()) {
+      ++heldFrames;
+      EXPECT_EQ(Time::time(), time);
+      EXPECT_EQ(Ticker::updates, updates);
+      EXPECT_GT(Waker::awake, awake);
+      EXPECT_TRUE(Waker::awakeAtStart.empty());
+    }
+  }
+  EXPECT_GT(heldFrames, 10);
+  engine.Frame(1.0 / 60);
+  EXPECT_EQ(Waker::enabled, n);
+  EXPECT_EQ(Waker::awakeAtStart, std::vector<int>(n, n));
+  EXPECT_GT(Time::time(), 0.0f);
+
+  scenes.waitForWorkers = true;
+  Waker::awake = 0;
+  auto whole = SceneManager::LoadSceneAsync(2);
+  engine.Frame(1.0 / 60);
+  engine.Frame(1.0 / 60);
+  EXPECT_TRUE(whole->isDone());
+  EXPECT_EQ(Waker::awake, n);
+}
+
 TEST_F(Flow, AFailedLoadLeavesTheCurrentSceneRunning) {
   SceneManager::LoadScene("Main");
   engine.Frame(1.0 / 60);
