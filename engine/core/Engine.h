@@ -23,6 +23,9 @@ class EngineSystem {
   virtual void Render() {}                           // after the immediate-mode pass
   virtual void EndFrame() {}                         // after end-of-frame destruction (scene changes)
   virtual void HeldFrame() {}                        // the whole of a held frame (see HoldFrames)
+  // Work a new scene needs before its first frame (the renderer: shader variants, uploads), a slice
+  // of about `budgetUs` at a time; true once there is none left.
+  virtual bool WarmUp(int /*budgetUs*/) { return true; }
 };
 
 // The world and its frame loop. One engine is current at a time; game code reaches it through the
@@ -49,6 +52,12 @@ class Engine {
   // game time stands still, as within one long frame (a scene switching on over several frames).
   void HoldFrames(EngineSystem* holder) { holder_ = holder; }
   bool holding() const { return holder_ != nullptr; }
+  // Every system's WarmUp; true once all are done.
+  bool WarmUp(int budgetUs) {
+    bool done = true;
+    for (EngineSystem* s : systems_) done &= s->WarmUp(budgetUs);
+    return done;
+  }
 
   void AddSystem(EngineSystem* system) { systems_.push_back(system); }
   void RemoveSystem(EngineSystem* system);

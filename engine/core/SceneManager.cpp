@@ -178,7 +178,9 @@ bool SceneManager::Advance(SceneLoad& load, bool allAtOnce) {
     active = load.content_->ActivateSome(whole ? 1 << 30 : objectsPerSliceStep);
   } while (!active && (whole || inBudget()));
   engine_.SetCreationScene(previous);
-  if (!active) {
+  // The renderer's first draws of a scene are its slowest (shader variants, uploads): made here, in
+  // held frames, so the scene's first frame is like the others.
+  if (!active || (!whole && !engine_.WarmUp(sliceBudgetUs_))) {
     engine_.HoldFrames(this);
     return false;
   }

@@ -165,6 +165,28 @@ TEST_F(Render, MaterialInstanceChangesOnlyItsRenderer) {
 
 namespace {
 
+// Warming up draws the scene unseen one piece a slice (with no budget), ends, and leaves the next frame
+// as it would have been.
+TEST_F(Render, WarmUpEndsAndLeavesTheFrameAsWithout) {
+  MakeCamera();
+  MakeShape(PrimitiveType::Cube, {-1.5f, 0, 6}, Color::red());
+  MakeShape(PrimitiveType::Sphere, {1.5f, 0, 6}, Color::green(), ShaderKind::Standard);
+  MakeShape(PrimitiveType::Cube, {0, 1.5f, 6}, {0, 0, 1, 0.5f}, ShaderKind::Transparent);
+  Draw();
+  std::vector<uint8_t> before = pixels_;
+  engine_->DestroySceneObjects();
+  MakeCamera();
+  MakeShape(PrimitiveType::Cube, {-1.5f, 0, 6}, Color::red());
+  MakeShape(PrimitiveType::Sphere, {1.5f, 0, 6}, Color::green(), ShaderKind::Standard);
+  MakeShape(PrimitiveType::Cube, {0, 1.5f, 6}, {0, 0, 1, 0.5f}, ShaderKind::Transparent);
+  int slices = 1;
+  while (!renderer_->WarmUp(0) && slices < 100) ++slices;
+  EXPECT_GE(slices, 3);  // a piece a slice: at least the three batches
+  EXPECT_LT(slices, 100);
+  Draw();
+  EXPECT_EQ(pixels_, before);
+}
+
 std::vector<uint8_t> ReadInstances(size_t at, size_t bytes) {
   std::vector<uint8_t> out(bytes);
   glBindBuffer(GL_ARRAY_BUFFER, gpu::InstanceBuffer());
