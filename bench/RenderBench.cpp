@@ -1,6 +1,9 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <sys/resource.h>
+
+#include <chrono>
 #include <cstdlib>
 
 #include "engine/core/Application.h"
@@ -38,12 +41,23 @@ bool Context(benchmark::State& state) {
   return context != nullptr;
 }
 
-// Times whole frames, each finished on the GPU, and reports what the last one drew.
+double ThreadSeconds(const timeval& t) { return t.tv_sec + t.tv_usec * 1e-6; }
+
+// Times whole frames, each finished on the GPU, and reports what the last one drew and the share of the
+// main thread's CPU time spent in the kernel (page faults, unmapping) over the timed frames.
 void TimeFrames(benchmark::State& state, Engine& engine, Renderer& renderer) {
+  rusage before{}, after{};
+  getrusage(RUSAGE_THREAD, &before);
   for (auto _ : state) {
     engine.Frame(1.0 / 60);
     glFinish();
   }
+  getrusage(RUSAGE_THREAD, &after);
+  double user = ThreadSeconds(after.ru_utime) - ThreadSeconds(before.ru_utime);
+  double system = ThreadSeconds(after.ru_stime) - ThreadSeconds(before.ru_stime);
+  state.counters["kernel_share"] = user + system > 0 ? system / (user + system) : 0;
+  state.counters["minor_faults"] = benchmark::Counter(static_cast<double>(after.ru_minflt - before.ru_minflt),
+                                                      benchmark::Counter::kAvgIterations);
   state.counters["draw_calls"] = renderer.stats().drawCalls;
   state.counters["objects_drawn"] = renderer.stats().objects;
   state.counters["culled"] = renderer.stats().culled;
@@ -193,7 +207,11 @@ void BM_RiverLevelFrame(benchmark::State& state) {
     cam->transform()->SetPosition(at + Vector3(-4, 4, -9));
     cam->transform()->SetRotation(Quaternion::Euler(12, 20, 0));
 
+    auto first = std::chrono::steady_clock::now();
     engine.Frame(1.0 / 60);  // uploads, font atlases, the terrain's meshes and details
+    glFinish();
+    state.counters["first_frame_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - first).count();
     TimeFrames(state, engine, renderer);
     if (const char* shot = std::getenv("RENDER_BENCH_SCREENSHOT"); shot && *shot) {
       std::string path = shot;

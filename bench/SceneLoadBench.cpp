@@ -3,13 +3,24 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Application.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Store.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/StringTable.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/FileScenes.h"
 #include "engine/scene/SceneParser.h"
 #include "engine/ui/UiRegistration.h"
+#include "game/GameRegistration.h"
+#include "game/common/GameKeys.h"
 
 using namespace engine;
 
@@ -34,7 +45,7 @@ std::filesystem::path WriteScene(int groups) {
   return root;
 }
 
-// Loads the scene in the background at real pace and reports the longest frame of the load.
+// Loads the scene in the background and reports the longest frame of the load and the scene's first.
 void BM_BackgroundLoad_LongestFrame(benchmark::State& state) {
   RegisterUiTypes();
   const int groups = static_cast<int>(state.range(0));
@@ -46,7 +57,8 @@ void BM_BackgroundLoad_LongestFrame(benchmark::State& state) {
     auto start = std::chrono::steady_clock::now();
     auto load = SceneManager::LoadSceneAsync("Big");
     double longest = 0;
-    while (!load->isDone()) {
+    // The load's frames and the new scene's first two (its Starts).
+    for (int after = 0; after < 2; after += load->isDone()) {
       auto t0 = std::chrono::steady_clock::now();
       engine.Frame(1.0 / 60);
       longest = std::max(
@@ -60,7 +72,72 @@ void BM_BackgroundLoad_LongestFrame(benchmark::State& state) {
   state.counters["longest_frame_ms"] = longestMs;
   state.counters["load_ms"] = totalMs;
 }
-BENCHMARK(BM_BackgroundLoad_LongestFrame)->Arg(100)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackgroundLoad_LongestFrame)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
+}
+
+// A shipped level (its build index the argument) entered as the game does: the loading scene, then the
+// level loaded in the background at 60 Hz pacing, without a window, and its first second. Reports the
+// longest frame of all that by wall clock and by the main thread's CPU time, and the frames the
+// loading scene showed.
+void BM_LevelBackgroundLoad(benchmark::State& state) {
+  RegisterEveryType();
+  const std::string content = GAME_CONTENT_DIR;
+  ContentRootPath() = content;
+  AudioSource::contentRoot = content;
+  StringTable::SetResourcePath(content + "/lang.xml");
+  Application::SetDevice(std::make_unique<FakeDevice>());
+  BuildList list;
+  std::string error;
+  if (!BuildList::Read(content + "/build.json", &list, &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const int level = static_cast<int>(state.range(0));
+  double longestWall = 0, longestCpu = 0, loadingFrames = 0;
+  for (auto _ : state) {
+    Prefs::Install(nullptr);
+    keys::LoadLevel.Set(level);
+    Engine engine;
+    PhysicsWorld physics;
+    AudioSystem audio(engine, nullptr);
+    SceneManager scenes(engine, list, std::make_shared<FileSceneSource>(content));
+    SceneManager::LoadScene(list.loading);
+    engine.Frame(1.0 / 60);
+    int frames = 0, after = -1;
+    auto next = std::chrono::steady_clock::now();
+    while (after < 60 && frames < 6000) {
+      next += std::chrono::microseconds(16667);
+      std::this_thread::sleep_until(next);
+      auto t0 = std::chrono::steady_clock::now();
+      double c0 = ThreadCpuMs();
+      engine.Frame(1.0 / 60);
+      longestCpu = std::max(longestCpu, ThreadCpuMs() - c0);
+      longestWall =
+          std::max(longestWall,
+                   std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      ++frames;
+      if (after >= 0 || engine.activeSceneIndex() == level) ++after;
+      if (after < 0) loadingFrames = frames;
+    }
+    engine.DestroySceneObjects();
+  }
+  Prefs::Install(nullptr);
+  state.counters["longest_frame_ms"] = longestWall;
+  state.counters["longest_cpu_ms"] = longestCpu;
+  state.counters["loading_frames"] = loadingFrames;
+}
+// Forest and River.
+BENCHMARK(BM_LevelBackgroundLoad)->Arg(3)->Arg(4)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // A scene of about `bytes` of sibling roots: bare `{}` objects, or objects with a pose and a text.
 std::filesystem::path WriteSiblings(size_t bytes, bool bare) {

@@ -379,6 +379,9 @@ class Component : public Object {
 
   void SendMessage(const std::string& message, MessageArg arg = {}) const;
 
+  // Called by a scene load once the fields of every component on the object are written, while the
+  // object is still inactive (before any Awake): the place to start LoadWork on what the fields name.
+  virtual void Preload() {}
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}

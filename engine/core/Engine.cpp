@@ -32,6 +32,7 @@ Engine& Engine::current() {
 
 void Engine::RemoveSystem(EngineSystem* system) {
   systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
+  if (holder_ == system) holder_ = nullptr;
 }
 
 // ---- objects -------------------------------------------------------------------------------
@@ -187,6 +188,11 @@ void Engine::RunList(List list, void (Component::*call)()) {
 
 void Engine::Frame(double realSeconds) {
   if (!(realSeconds >= 0)) realSeconds = 0;
+  if (holder_) {
+    Time::realTime_ += realSeconds;
+    for (EngineSystem* s : std::vector<EngineSystem*>(systems_)) s->HeldFrame();
+    return;
+  }
   Time::unscaledDeltaTime_ = static_cast<float>(realSeconds);
   Time::realTime_ += realSeconds;
   // A long stall (suspend, debugger, slow load) is capped and never caught up.

@@ -22,6 +22,10 @@ class EngineSystem {
   virtual void PhysicsStep(float /*stepLength*/) {}  // after the physics-step calls of each fixed step
   virtual void Render() {}                           // after the immediate-mode pass
   virtual void EndFrame() {}                         // after end-of-frame destruction (scene changes)
+  virtual void HeldFrame() {}                        // the whole of a held frame (see HoldFrames)
+  // Work a new scene needs before its first frame (the renderer: shader variants, uploads), a slice
+  // of about `budgetUs` at a time; true once there is none left.
+  virtual bool WarmUp(int /*budgetUs*/) { return true; }
 };
 
 // The world and its frame loop. One engine is current at a time; game code reaches it through the
@@ -43,6 +47,17 @@ class Engine {
   void Frame(double realSeconds);
   // Headless runs: `count` frames of a fixed length.
   void RunFrames(int count, double frameSeconds = 1.0 / 60.0);
+
+  // While a holder is set, a frame is nothing but each system's HeldFrame: no component is called and
+  // game time stands still, as within one long frame (a scene switching on over several frames).
+  void HoldFrames(EngineSystem* holder) { holder_ = holder; }
+  bool holding() const { return holder_ != nullptr; }
+  // Every system's WarmUp; true once all are done.
+  bool WarmUp(int budgetUs) {
+    bool done = true;
+    for (EngineSystem* s : systems_) done &= s->WarmUp(budgetUs);
+    return done;
+  }
 
   void AddSystem(EngineSystem* system) { systems_.push_back(system); }
   void RemoveSystem(EngineSystem* system);
@@ -168,6 +183,7 @@ class Engine {
   bool routinesToReclaim_ = false;
   double fixedAccumulator_ = 0;
   std::vector<EngineSystem*> systems_;
+  EngineSystem* holder_ = nullptr;
   std::string sceneName_;
   int creationScene_ = 0;
   int sceneIndex_ = -1;

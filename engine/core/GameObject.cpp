@@ -1,6 +1,7 @@
 #include "engine/core/GameObject.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -37,15 +38,18 @@ void GameObject::SetActive(bool active) {
 }
 
 void GameObject::HierarchyActivityChanged(bool wasActive) {
-  bool now = activeInHierarchy();
-  if (now == wasActive || destroyPending_) return;
+  int unlimited = INT_MAX;
+  ActivityWalk(this, wasActive).Step(unlimited);
+}
+
+bool GameObject::ComponentsFollow(bool now) {
   Engine& engine = Engine::current();
   // Work on a snapshot: callbacks may add or destroy components and reparent children.
   std::vector<Ref<Component>> comps(components_.begin(), components_.end());
   for (auto& ref : comps) {
     Component* c = ref.get();
     if (!c || c->destroyPending_) continue;
-    if (activeInHierarchy() != now) return;  // a callback flipped us back; that change did the rest
+    if (activeInHierarchy() != now) return false;  // a callback flipped us back; that change did the rest
     if (now) {
       if (!c->awoken_) {
         c->awoken_ = true;
@@ -57,12 +61,38 @@ void GameObject::HierarchyActivityChanged(bool wasActive) {
       engine.StopRoutinesOf(c);
     }
   }
-  std::vector<Ref<Transform>> kids(transform_.children().begin(), transform_.children().end());
-  for (auto& ref : kids) {
-    Transform* t = ref.get();
-    if (!t || t->parent() != &transform_ || !t->gameObject()->activeSelf_) continue;
-    t->gameObject()->HierarchyActivityChanged(wasActive);
+  return true;
+}
+
+ActivityWalk GameObject::ActivateInSteps() {
+  if (activeSelf_) return {};
+  bool was = activeInHierarchy();
+  activeSelf_ = true;
+  ComponentsChanged();
+  return ActivityWalk(this, was);
+}
+
+ActivityWalk::ActivityWalk(GameObject* start, bool wasActive) : wasActive_(wasActive) {
+  pending_.push_back({start->transform(), nullptr, false});
+}
+
+bool ActivityWalk::Step(int& budget) {
+  while (!pending_.empty() && budget > 0) {
+    Entry e = std::move(pending_.back());
+    pending_.pop_back();
+    Transform* t = e.object.get();
+    // A child is visited only if it is still under the object that listed it and active itself.
+    if (!t || (e.child && (t->parent() != e.parent.get() || !e.parent || !t->gameObject()->activeSelf_)))
+      continue;
+    --budget;
+    GameObject* o = t->gameObject();
+    bool now = o->activeInHierarchy();
+    if (now == wasActive_ || o->destroyPending_) continue;
+    if (!o->ComponentsFollow(now)) continue;
+    const auto& kids = o->transform_.children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) pending_.push_back({*it, t, true});
   }
+  return pending_.empty();
 }
 
 Component* GameObject::AddComponent(const ComponentType& type) {

@@ -10,6 +10,28 @@
 namespace engine {
 
 void DontDestroyOnLoad(GameObject* object);
+class GameObject;
+
+// Brings a hierarchy's components in line with a change of its activity, depth first: an object's
+// components in order, then each child still under it and active itself. It can stop between objects
+// and resume, so a large scene can switch on over several frames; nothing else may touch the objects
+// in between (they already count as active).
+class ActivityWalk {
+ public:
+  ActivityWalk() = default;
+  ActivityWalk(GameObject* start, bool wasActive);
+  // Handles objects while `budget` lasts (one each); true once the walk is complete.
+  bool Step(int& budget);
+
+ private:
+  struct Entry {
+    Ref<Transform> object;
+    Ref<Transform> parent;
+    bool child = false;
+  };
+  std::vector<Entry> pending_;  // the next object last
+  bool wasActive_ = false;
+};
 
 // Told about the changes of a watched object that a copy of it must follow, so the copy's owner (the
 // physics world, for its static colliders) looks only at what changed instead of visiting every object
@@ -117,6 +139,9 @@ class GameObject : public Object {
   // Without a receiver the message is logged as a warning.
   void SendMessage(const std::string& message, MessageArg arg = {});
 
+  // SetActive(true) whose callbacks run in the returned walk's steps instead of at once.
+  ActivityWalk ActivateInSteps();
+
   // Survives scene loads (applies to the root of this object's tree).
   bool survivesSceneLoad() const;
   // The scene load that created this object (0 before any scene).
@@ -128,6 +153,7 @@ class GameObject : public Object {
  private:
   friend class Engine;
   friend class Transform;
+  friend class ActivityWalk;
   friend void DontDestroyOnLoad(GameObject* object);
   GameObject();
   template <typename T>
@@ -139,6 +165,8 @@ class GameObject : public Object {
   }
   // Brings components in line with a change of active-in-hierarchy (wasActive → now).
   void HierarchyActivityChanged(bool wasActive);
+  // This object's components follow its activity; false when a callback flipped it back.
+  bool ComponentsFollow(bool now);
   int RootIndex() const;
   void SetRootIndex(int index);
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/LoadWork.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -59,6 +60,7 @@ SceneManager::SceneManager(Engine& engine, BuildList list, std::shared_ptr<Scene
 }
 
 SceneManager::~SceneManager() {
+  engine_.HoldFrames(nullptr);
   // A worker still parsing must finish before its source goes.
   for (auto& p : pending_)
     if (p->prepared_.valid()) p->prepared_.wait();
@@ -123,50 +125,86 @@ void SceneManager::Fail(SceneLoad& load, const std::string& error) {
 }
 
 bool SceneManager::Advance(SceneLoad& load, bool allAtOnce) {
-  if (!load.content_) {
-    if (load.async_) {
-      if (waitForWorkers) load.prepared_.wait();
-      if (load.prepared_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
-      load.content_ = load.prepared_.get();
-    } else {
-      load.content_ = source_->Prepare(load.name_, &load.prepareError_);
-    }
+  std::chrono::steady_clock::time_point start;
+  auto inBudget = [&] {
+    return std::chrono::steady_clock::now() - start < std::chrono::microseconds(sliceBudgetUs_);
+  };
+  // A run that waits for workers (headless) keeps its frames independent of the machine's speed.
+  bool whole = allAtOnce || waitForWorkers;
+  if (load.activatingScene_ == 0) {
     if (!load.content_) {
-      Fail(load,
-           load.prepareError_.empty() ? "\"" + load.name_ + "\" could not be prepared" : load.prepareError_);
-      return true;
+      if (load.async_) {
+        if (waitForWorkers) load.prepared_.wait();
+        if (load.prepared_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+        load.content_ = load.prepared_.get();
+      } else {
+        load.content_ = source_->Prepare(load.name_, &load.prepareError_);
+      }
+      if (!load.content_) {
+        Fail(load, load.prepareError_.empty() ? "\"" + load.name_ + "\" could not be prepared"
+                                              : load.prepareError_);
+        return true;
+      }
+      load.progress_ = 0.3f;
     }
-    load.progress_ = 0.3f;
-  }
-  if (buildingScene_ == 0) buildingScene_ = nextSceneId_++;
-  int previous = engine_.SetCreationScene(buildingScene_);
-  bool built = false;
-  if (allAtOnce) {
-    while (!(built = load.content_->Build(1 << 30))) {
+    // The slice's time counts from here, not from waiting for the parse.
+    start = std::chrono::steady_clock::now();
+    if (buildingScene_ == 0) buildingScene_ = nextSceneId_++;
+    int previous = engine_.SetCreationScene(buildingScene_);
+    bool built = false;
+    if (allAtOnce) {
+      while (!(built = load.content_->Build(1 << 30))) {
+      }
+    } else {
+      do {
+        built = load.content_->Build(objectsPerSliceStep);
+      } while (!built && inBudget());
     }
-  } else {
-    auto start = std::chrono::steady_clock::now();
-    do {
-      built = load.content_->Build(objectsPerSliceStep);
-    } while (!built && std::chrono::steady_clock::now() - start < std::chrono::microseconds(sliceBudgetUs_));
+    engine_.SetCreationScene(previous);
+    load.progress_ = 0.3f + 0.65f * std::clamp(load.content_->progress(), 0.0f, 1.0f);
+    if (!built) return false;
+    // What the objects handed to workers finishes behind the loading scene, never in the new scene's
+    // first frame.
+    if (!LoadWork::Idle()) {
+      if (!whole) return false;
+      LoadWork::WaitAll();
+    }
+    BeginActivation(load);
   }
+  if (start == std::chrono::steady_clock::time_point()) start = std::chrono::steady_clock::now();
+  int previous = engine_.SetCreationScene(load.activatingScene_);
+  bool active = false;
+  do {
+    active = load.content_->ActivateSome(whole ? 1 << 30 : objectsPerSliceStep);
+  } while (!active && (whole || inBudget()));
   engine_.SetCreationScene(previous);
-  load.progress_ = 0.3f + 0.65f * std::clamp(load.content_->progress(), 0.0f, 1.0f);
-  if (built) Complete(load);
-  return built;
+  // The renderer's first draws of a scene are its slowest (shader variants, uploads): made here, in
+  // held frames, so the scene's first frame is like the others.
+  if (!active || (!whole && !engine_.WarmUp(sliceBudgetUs_))) {
+    engine_.HoldFrames(this);
+    return false;
+  }
+  engine_.HoldFrames(nullptr);
+  Complete(load);
+  return true;
+}
+
+void SceneManager::BeginActivation(SceneLoad& load) {
+  load.activatingScene_ = buildingScene_;
+  buildingScene_ = 0;
+  engine_.DestroySceneObjects(load.activatingScene_);
+  engine_.SetActiveScene(load.name_, load.buildIndex_);
 }
 
 void SceneManager::Complete(SceneLoad& load) {
-  int sceneId = buildingScene_;
-  buildingScene_ = 0;
-  engine_.DestroySceneObjects(sceneId);
-  engine_.SetActiveScene(load.name_, load.buildIndex_);
-  int previous = engine_.SetCreationScene(sceneId);
-  load.content_->Activate();
-  engine_.SetCreationScene(previous);
   // Objects created from now on (Instantiate at run time) belong to the new scene too.
-  engine_.SetCreationScene(sceneId);
-  load.content_.reset();
+  engine_.SetCreationScene(load.activatingScene_);
+  // What the builder kept (the description, a handle per object) takes long to free in a large scene,
+  // and touches nothing of the engine's.
+  LoadWork::Start<bool>([spent = std::shared_ptr<SceneContent>(std::move(load.content_))]() mutable {
+    spent.reset();
+    return true;
+  });
   load.progress_ = 1.0f;
   load.done_ = true;
   Log::Info("scene \"", load.name_, "\" loaded");

@@ -19,6 +19,11 @@ class SceneContent {
   virtual float progress() const = 0;  // of Build, 0..1
   // Switches the roots on as the scene wants them: every Awake and OnEnable of the load runs here.
   virtual void Activate() = 0;
+  // The same in steps of about `budget` objects, in the same order; true once done.
+  virtual bool ActivateSome(int /*budget*/) {
+    Activate();
+    return true;
+  }
 };
 
 // Where scenes come from (files, or code in tests).
@@ -59,11 +64,14 @@ class SceneLoad : public AsyncOperation {
   std::future<std::unique_ptr<SceneContent>> prepared_;
   std::string prepareError_;
   std::unique_ptr<SceneContent> content_;
+  int activatingScene_ = 0;  // set while the scene switches on
 };
 
 // Loads scenes at once (at the end of the frame) or in the background: reading and parsing run on a
 // worker thread, objects are created on the main thread a slice per frame, and the replaced scene's
-// objects go only when the new scene is complete, except those that survive scene loads.
+// objects go only when the new scene is complete, except those that survive scene loads. A background
+// load also switches the new scene on in slices; the engine holds its frames meanwhile, so no other
+// call comes between them and game time stands still, as within one long frame.
 class SceneManager : public EngineSystem {
  public:
   SceneManager(Engine& engine, BuildList list, std::shared_ptr<SceneSource> source);
@@ -86,10 +94,12 @@ class SceneManager : public EngineSystem {
   bool waitForWorkers = false;
 
   void EndFrame() override;
+  void HeldFrame() override { EndFrame(); }
 
  private:
   std::shared_ptr<SceneLoad> Request(const std::string& name, int index, bool async);
   bool Advance(SceneLoad& load, bool allAtOnce);
+  void BeginActivation(SceneLoad& load);
   void Complete(SceneLoad& load);
   void Fail(SceneLoad& load, const std::string& error);
 

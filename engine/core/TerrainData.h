@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,15 +24,27 @@ struct TerrainData {
   }
 };
 
+// What a reader derives from heights away from the main thread (the collider's shape).
+struct TerrainDerived {
+  virtual ~TerrainDerived() = default;
+};
+
 // A component that works on the heights of the terrain on its object (the terrain collider). The
 // terrain hands over its data whenever it loads or edits them, so neither needs the other's code.
 class TerrainDataReader {
  public:
   std::shared_ptr<const TerrainData> terrainData;
+  // Handed over with terrainData when the reader's Preparation ran on exactly these heights; null
+  // otherwise. The reader takes it in TerrainDataChanged.
+  std::shared_ptr<TerrainDerived> prepared;
 
   virtual ~TerrainDataReader() = default;
   // Called after terrainData was replaced or its heights edited.
   virtual void TerrainDataChanged() = 0;
+  // Work on heights that may run on any thread, bound to the reader's settings as they are now. A
+  // terrain that loads with its scene runs it on a worker beside the loading scene; empty when none.
+  using Preparation = std::function<std::shared_ptr<TerrainDerived>(const TerrainData&)>;
+  virtual Preparation Prepare() const { return {}; }
 };
 
 }  // namespace engine

@@ -140,23 +140,63 @@ void MeshCollider::Describe(TypeBuilder<MeshCollider>& t) {
 TerrainCollider::TerrainCollider() = default;
 TerrainCollider::~TerrainCollider() = default;
 
+namespace {
+// A height field and what it points into; the same on any thread for the same heights and scale.
+struct Heightfield : TerrainDerived {
+  const TerrainData* source = nullptr;
+  Vector3 scale;
+  std::vector<float> samples;
+  std::unique_ptr<btHeightfieldTerrainShape> shape;
+  std::unique_ptr<btTriangleInfoMap> edgeInfo;
+};
+
+std::shared_ptr<Heightfield> BuildHeightfield(const TerrainData& d, Vector3 scale) {
+  auto f = std::make_shared<Heightfield>();
+  f->source = &d;
+  f->scale = scale;
+  f->samples.assign(d.heights.begin(), d.heights.end());
+  for (float& h : f->samples) h *= scale.y;
+  auto [lo, hi] = std::minmax_element(f->samples.begin(), f->samples.end());
+  float minH = *lo, maxH = std::max(*hi, *lo + 1e-3f);
+  f->shape =
+      std::make_unique<btHeightfieldTerrainShape>(d.width, d.depth, f->samples.data(), minH, maxH, 1, false);
+  f->shape->setLocalScaling(
+      btVector3(d.sizeX * scale.x / (d.width - 1), 1, d.sizeZ * scale.z / (d.depth - 1)));
+  f->shape->buildAccelerator();
+  f->edgeInfo = std::make_unique<btTriangleInfoMap>();
+  btGenerateInternalEdgeInfo(f->shape.get(), f->edgeInfo.get());
+  return f;
+}
+
+Vector3 AbsoluteScale(Vector3 s) { return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}; }
+}  // namespace
+
+void TerrainCollider::TerrainDataChanged() {
+  prepared_ = std::move(prepared);
+  ShapeChanged();
+}
+
+TerrainDataReader::Preparation TerrainCollider::Prepare() const {
+  // The scale the physics world will build at, unless something moves the object first.
+  Vector3 scale = AbsoluteScale(transform()->lossyScale());
+  return [scale](const TerrainData& d) -> std::shared_ptr<TerrainDerived> {
+    if (!d.Valid()) return nullptr;
+    return BuildHeightfield(d, scale);
+  };
+}
+
 std::unique_ptr<btCollisionShape> TerrainCollider::BuildShape(Vector3 scale, bool) const {
   if (!terrainData || !terrainData->Valid()) {
     Log::Error("terrain collider on \"", gameObject()->name, "\" has no valid terrain data");
     return std::make_unique<btEmptyShape>();
   }
-  const TerrainData& d = *terrainData;
-  samples_.assign(d.heights.begin(), d.heights.end());
-  for (float& h : samples_) h *= scale.y;
-  auto [lo, hi] = std::minmax_element(samples_.begin(), samples_.end());
-  float minH = *lo, maxH = std::max(*hi, *lo + 1e-3f);
-  auto shape =
-      std::make_unique<btHeightfieldTerrainShape>(d.width, d.depth, samples_.data(), minH, maxH, 1, false);
-  shape->setLocalScaling(btVector3(d.sizeX * scale.x / (d.width - 1), 1, d.sizeZ * scale.z / (d.depth - 1)));
-  shape->buildAccelerator();
-  edgeInfo_ = std::make_unique<btTriangleInfoMap>();
-  btGenerateInternalEdgeInfo(shape.get(), edgeInfo_.get());
-  return shape;
+  std::shared_ptr<Heightfield> f = std::dynamic_pointer_cast<Heightfield>(std::move(prepared_));
+  prepared_.reset();
+  if (!f || f->source != terrainData.get() || f->scale != scale) f = BuildHeightfield(*terrainData, scale);
+  // The shape reads the samples where they are; moving the vector keeps its buffer.
+  samples_ = std::move(f->samples);
+  edgeInfo_ = std::move(f->edgeInfo);
+  return std::move(f->shape);
 }
 
 Vector3 TerrainCollider::ShapeOffset(Vector3 scale) const {

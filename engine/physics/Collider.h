@@ -125,7 +125,10 @@ class TerrainCollider : public Collider, public TerrainDataReader {
  public:
   TerrainCollider();
   ~TerrainCollider() override;
-  void TerrainDataChanged() override { ShapeChanged(); }
+  void TerrainDataChanged() override;
+  // The height field at the object's present scale, with its internal-edge data: most of a level's
+  // set-up, so the loading scene's worker makes it.
+  Preparation Prepare() const override;
   std::unique_ptr<btCollisionShape> BuildShape(Vector3 scale, bool onBody) const override;
   bool StaticOnly() const override { return true; }
   static void Describe(TypeBuilder<TerrainCollider>& t);
@@ -135,6 +138,7 @@ class TerrainCollider : public Collider, public TerrainDataReader {
  private:
   mutable std::unique_ptr<btTriangleInfoMap> edgeInfo_;
   mutable std::vector<float> samples_;
+  mutable std::shared_ptr<TerrainDerived> prepared_;  // taken by the next build that matches it
 };
 
 }  // namespace engine

@@ -3,6 +3,8 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -14,6 +16,7 @@ uint64_t generation = 0;
 bool alive = false;
 unsigned instanceBuffer = 0;
 uint64_t instanceGeneration = 0;
+size_t instanceCapacity = 0, instanceUsed = 0;
 
 unsigned Compile(const char* name, GLenum kind, const char* source) {
   unsigned s = glCreateShader(kind);
@@ -66,8 +69,32 @@ unsigned InstanceBuffer() {
   if (instanceGeneration != generation) {
     glGenBuffers(1, &instanceBuffer);
     instanceGeneration = generation;
+    instanceCapacity = instanceUsed = 0;
   }
   return instanceBuffer;
+}
+
+size_t StreamInstances(const void* data, size_t bytes) {
+  glBindBuffer(GL_ARRAY_BUFFER, InstanceBuffer());
+  constexpr size_t kAlign = 256;
+  size_t at = (instanceUsed + kAlign - 1) / kAlign * kAlign;
+  if (at + bytes > instanceCapacity) {
+    // Full: fresh storage for the batches to come, while draws still queued read the old.
+    instanceCapacity = std::max({instanceCapacity, bytes * 2, size_t(4) << 20});
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
+    at = 0;
+  }
+  // No earlier batch reads this range of the current storage, so no wait for the GPU either.
+  void* out = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes),
+                               GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+  if (out) {
+    std::memcpy(out, data, bytes);
+    glUnmapBuffer(GL_ARRAY_BUFFER);
+  } else {
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes), data);
+  }
+  instanceUsed = at + bytes;
+  return at;
 }
 }  // namespace gpu
 

@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include <epoxy/gl.h>
+#include <malloc.h>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
@@ -130,6 +131,10 @@ std::shared_ptr<Texture2D> MakeParticleTexture() {
 }  // namespace
 
 Renderer::Renderer(int width, int height) {
+  // The GL stack frees about a frame's worth of memory at the top of the heap every frame; handed back to
+  // the kernel each time, it was faulted in again the next frame (most of the main thread's time at
+  // quality 3 went to the kernel). Keep up to this much free before returning any.
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
   program_ = gpu::BuildProgram("mesh", shaders::kMeshVert, shaders::kMeshFrag);
   // A full-screen triangle; each pixel's view ray picks a colour from ground, horizon and zenith, with
   // a sun disc towards the light.
@@ -209,6 +214,8 @@ Renderer::~Renderer() {
     glDeleteRenderbuffers(1, &depth_);
     glDeleteFramebuffers(1, &shadowFbo_);
     glDeleteTextures(1, &shadowMap_);
+    if (heldFbo_) glDeleteFramebuffers(1, &heldFbo_);
+    if (heldColour_) glDeleteRenderbuffers(1, &heldColour_);
   }
   delete u_;
 }
@@ -233,8 +240,59 @@ void Renderer::Resize(int width, int height) {
     Log::Error("renderer: the framebuffer is incomplete");
 }
 
+void Renderer::KeepImage() {
+  if (imageKept_) return;
+  imageKept_ = true;
+  if (!heldFbo_) {
+    glGenFramebuffers(1, &heldFbo_);
+    glGenRenderbuffers(1, &heldColour_);
+  }
+  glBindRenderbuffer(GL_RENDERBUFFER, heldColour_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
+  glBindFramebuffer(GL_FRAMEBUFFER, heldFbo_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, heldColour_);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, heldFbo_);
+  glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+}
+
+void Renderer::HeldFrame() {
+  if (!enabled || !presentToScreen) return;
+  KeepImage();
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, heldFbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+}
+
+bool Renderer::WarmUp(int budgetUs) {
+  if (!enabled) return true;
+  if (presentToScreen) KeepImage();
+  warming_ = true, warmCut_ = false, warmIndex_ = 0;
+  warmDeadline_ = std::chrono::steady_clock::now() + std::chrono::microseconds(budgetUs);
+  bool present = presentToScreen;
+  presentToScreen = false;
+  Render();
+  presentToScreen = present;
+  warming_ = false;
+  if (warmCut_) return false;
+  warmed_ = 0;
+  return true;
+}
+
+bool Renderer::WarmPiece() {
+  if (!warming_) return true;
+  // Each piece once: those of earlier passes are warm, and this pass ends at its budget.
+  if (warmIndex_++ < warmed_ || warmCut_) return false;
+  ++warmed_;
+  warmCut_ = std::chrono::steady_clock::now() > warmDeadline_;
+  return true;
+}
+
 void Renderer::Render() {
   if (!enabled) return;
+  if (!warming_) imageKept_ = false;
   current_ = this;
   stats_ = {};
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
@@ -250,7 +308,8 @@ void Renderer::Render() {
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  for (auto& [order, overlay] : Overlays()) overlay(*this);
+  for (auto& [order, overlay] : Overlays())
+    if (WarmPiece()) overlay(*this);
   glDisable(GL_BLEND);
   glBindVertexArray(0);
 
@@ -334,6 +393,7 @@ void Renderer::UseSurface(const Material& m, const Surface& s) {
 void Renderer::DrawInstances(const Mesh& mesh, const std::vector<float>& instances, const MeshPart* part) {
   int count = static_cast<int>(instances.size() / 20);
   if (!count) return;
+  if (warming_ && !WarmPiece()) return;
   int indices = mesh.Bind();
   size_t first = 0;
   if (part) {
@@ -342,8 +402,11 @@ void Renderer::DrawInstances(const Mesh& mesh, const std::vector<float>& instanc
     indices = static_cast<int>(std::min<size_t>(part->indexCount, size_t(indices) - first));
     if (!indices) return;
   }
-  glBindBuffer(GL_ARRAY_BUFFER, gpu::InstanceBuffer());
-  glBufferData(GL_ARRAY_BUFFER, instances.size() * sizeof(float), instances.data(), GL_STREAM_DRAW);
+  size_t at = gpu::StreamInstances(instances.data(), instances.size() * sizeof(float));
+  // The mesh's vertex array reads this batch where it landed: a model matrix (4 columns) and a colour.
+  for (int col = 0; col < 5; ++col)
+    glVertexAttribPointer(4 + col, 4, GL_FLOAT, GL_FALSE, 20 * sizeof(float),
+                          reinterpret_cast<void*>(at + col * 4 * sizeof(float)));
   glDrawElementsInstanced(GL_TRIANGLES, indices, GL_UNSIGNED_INT,
                           reinterpret_cast<void*>(first * sizeof(uint32_t)), count);
   CountDrawCall(indices / 3 * count);
@@ -361,8 +424,8 @@ void Renderer::DrawCamera(Camera& camera) {
 
   Light* light = DirectionalLight();
   shadowsOn_ = RenderQuality::shadows() && light && light->shadows && light->intensity > 0;
-  if (shadowsOn_) DrawShadowMap(v, *light);
-  DrawWaterTargets(v);
+  if (shadowsOn_ && WarmPiece()) DrawShadowMap(v, *light);
+  if (WarmPiece()) DrawWaterTargets(v);
 
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glViewport(0, 0, width_, height_);

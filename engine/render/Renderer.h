@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,6 +43,11 @@ class Renderer : public EngineSystem {
   int height() const { return height_; }
 
   void Render() override;
+  // The window shows the last finished image again while a scene switches on.
+  void HeldFrame() override;
+  // Draws the new scene unseen, a slice a call: each draw not made in an earlier call until the
+  // budget is spent, so the scene's first shown frame compiles and uploads nothing.
+  bool WarmUp(int budgetUs) override;
   // Headless runs switch drawing off except for the frames they capture.
   bool enabled = true;
   // Copy each frame to the default framebuffer (a window's back buffer).
@@ -80,6 +86,10 @@ class Renderer : public EngineSystem {
   void UseSurface(const Material& m, const Surface& s);
   // The whole mesh, or only `part`'s triangles.
   void DrawInstances(const Mesh& mesh, const std::vector<float>& instances, const MeshPart* part = nullptr);
+  void KeepImage();
+  // While warming up: whether to make the next draw or pass (false once made in an earlier slice, or
+  // past this slice's budget). Always true otherwise.
+  bool WarmPiece();
 
   static Renderer* current_;
   int width_ = 0, height_ = 0;
@@ -94,6 +104,13 @@ class Renderer : public EngineSystem {
   std::shared_ptr<Texture2D> particleTexture_;
   Uniforms* u_ = nullptr;
   FrameStats stats_;
+  // The image a held frame shows, kept while warm-up draws overwrite the frame buffer.
+  unsigned heldFbo_ = 0, heldColour_ = 0;
+  bool imageKept_ = false;
+  // Warm-up: draws of the pass so far, those warmed in earlier passes, and this pass's end.
+  bool warming_ = false, warmCut_ = false;
+  int warmIndex_ = 0, warmed_ = 0;
+  std::chrono::steady_clock::time_point warmDeadline_;
 };
 
 }  // namespace engine

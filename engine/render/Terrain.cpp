@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/LoadWork.h"
 #include "engine/core/Log.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderQuality.h"
@@ -40,16 +41,43 @@ void Terrain::Describe(TypeBuilder<Terrain>& t) {
                {"Quad", PrimitiveType::Quad}});
 }
 
+std::shared_ptr<TerrainData> Terrain::LoadHeights(const std::string& file, Vector3 size) {
+  auto d = std::make_shared<TerrainData>();
+  d->heights = Texture2D::LoadGrey(file, &d->width, &d->depth, kHeightmapLimit);
+  d->sizeX = size.x, d->sizeZ = size.z;
+  for (float& h : d->heights) h *= size.y;
+  return d->Valid() ? d : nullptr;
+}
+
+void Terrain::Preload() {
+  if (terrainData || heightmap.path.empty()) return;
+  // Reading the map and what the collider makes of it take a large level's loading screen, not its
+  // first frame.
+  const TerrainDataReader* reader = gameObject()->GetComponent<TerrainDataReader>();
+  TerrainDataReader::Preparation prepare = reader ? reader->Prepare() : nullptr;
+  loadingMap_ = heightmap, loadingSize_ = size, loadingReader_ = reader;
+  loading_ = LoadWork::Start<Loaded>([file = ContentRootPath() + "/" + heightmap.path, size = size, prepare] {
+    Loaded out;
+    out.data = LoadHeights(file, size);
+    if (out.data && prepare) out.derived = prepare(*out.data);
+    return out;
+  });
+}
+
 void Terrain::Awake() {
-  if (!terrainData && !heightmap.path.empty()) {
-    auto d = std::make_shared<TerrainData>();
-    d->heights =
-        Texture2D::LoadGrey(ContentRootPath() + "/" + heightmap.path, &d->width, &d->depth, kHeightmapLimit);
-    d->sizeX = size.x, d->sizeZ = size.z;
-    for (float& h : d->heights) h *= size.y;
-    if (d->Valid()) terrainData = d;
+  std::shared_ptr<TerrainDerived> derived;
+  if (loading_.valid()) {
+    Loaded loaded = loading_.get();
+    loading_ = {};
+    // Fields changed since the load began read the map again.
+    if (!terrainData && heightmap == loadingMap_ && size == loadingSize_) {
+      terrainData = loaded.data;
+      if (gameObject()->GetComponent<TerrainDataReader>() == loadingReader_) derived = loaded.derived;
+    }
   }
-  ShareWithReader();
+  if (!terrainData && !heightmap.path.empty())
+    terrainData = LoadHeights(ContentRootPath() + "/" + heightmap.path, size);
+  ShareWithReader(std::move(derived));
   if (!splatmap.path.empty()) {
     if (auto image = Texture2D::Load(ContentRootPath() + "/" + splatmap.path)) {
       SetAlphamapResolution(image->width(), image->height());
@@ -59,10 +87,11 @@ void Terrain::Awake() {
   if (alpha_.empty()) SetAlphamapResolution(16, 16);
 }
 
-void Terrain::ShareWithReader() {
+void Terrain::ShareWithReader(std::shared_ptr<TerrainDerived> prepared) {
   // The collider on the same object drives on exactly these heights.
   if (auto* reader = gameObject()->GetComponent<TerrainDataReader>(); reader && terrainData) {
     reader->terrainData = terrainData;
+    reader->prepared = std::move(prepared);
     reader->TerrainDataChanged();
   }
 }

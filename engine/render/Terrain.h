@@ -1,6 +1,8 @@
 #pragma once
 #include <algorithm>
+#include <future>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -72,6 +74,7 @@ class Terrain : public Component {
     return all.empty() ? nullptr : all.front();
   }
 
+  void Preload() override;
   void Awake() override;
   void Start() override;
   void OnEnable() override { Registry<Terrain>::Add(this); }
@@ -102,7 +105,17 @@ class Terrain : public Component {
   float effectiveDetailDensity() const;
 
  private:
-  void ShareWithReader();
+  struct Loaded {
+    std::shared_ptr<TerrainData> data;
+    std::shared_ptr<TerrainDerived> derived;  // the reader's preparation, run on data
+  };
+  static std::shared_ptr<TerrainData> LoadHeights(const std::string& file, Vector3 size);
+  void ShareWithReader(std::shared_ptr<TerrainDerived> prepared = nullptr);
+  // The height map read by a worker since Preload, and the fields and reader it was read for.
+  std::shared_future<Loaded> loading_;
+  AssetRef loadingMap_;
+  Vector3 loadingSize_;
+  const TerrainDataReader* loadingReader_ = nullptr;
   void BuildMeshes();
   void BuildDetails();
   std::vector<float> alpha_;  // (z * width + x) * kMaxLayers + layer

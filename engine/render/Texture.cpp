@@ -141,7 +141,7 @@ std::shared_ptr<Texture2D> Texture2D::Decode(const unsigned char* bytes, size_t 
 std::vector<float> Texture2D::LoadGrey(const std::string& path, int* width, int* height, SizeLimit limit) {
   int n = 0;
   *width = *height = 0;
-  stbi_set_flip_vertically_on_load(1);
+  stbi_set_flip_vertically_on_load_thread(1);  // height maps are read on load workers too
   if (!CheckHeader(path, limit)) return {};
   // 16 bits a sample where the file has them: height maps need more than 256 steps.
   stbi_us* data = stbi_load_16(path.c_str(), width, height, &n, 1);

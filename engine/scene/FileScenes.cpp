@@ -15,6 +15,7 @@ class FileSceneContent : public SceneContent {
   bool Build(int budget) override { return builder_.Step(budget); }
   float progress() const override { return builder_.built() ? 1.0f : builder_.progress(); }
   void Activate() override { builder_.Activate(); }
+  bool ActivateSome(int budget) override { return builder_.ActivateStep(budget); }
 
  private:
   static Placement DeferredPlacement() {

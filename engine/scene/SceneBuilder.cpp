@@ -83,14 +83,31 @@ void SceneBuilder::Write(size_t index) {
       s.field->write(*component, values);
     }
   }
+  // Every field of the object is in place, so a component may start work on what they name.
+  for (const Ref<Component>& component : components_[index])
+    if (component) component->Preload();
 }
 
 void SceneBuilder::Activate() {
-  if (activated_) return;
-  activated_ = true;
-  for (int r : description_->roots)
+  while (!ActivateStep(1 << 30)) {
+  }
+}
+
+bool SceneBuilder::ActivateStep(int maxObjects) {
+  if (activated_) return true;
+  int budget = std::max(maxObjects, 1);
+  while (walk_.Step(budget)) {
+    if (budget <= 0) return false;
+    // Root by root in file order, as SetActive(true) on each would.
+    if (nextRoot_ == description_->roots.size()) {
+      activated_ = true;
+      return true;
+    }
+    int r = description_->roots[nextRoot_++];
     if (GameObject* o = objects_[static_cast<size_t>(r)].get(); o && description_->objects[r].active)
-      o->SetActive(true);
+      walk_ = o->ActivateInSteps();
+  }
+  return false;
 }
 
 std::vector<GameObject*> SceneBuilder::roots() const {

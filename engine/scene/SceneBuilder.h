@@ -33,6 +33,9 @@ class SceneBuilder {
   // Every object exists and every field is written.
   bool built() const { return written_ == description_->objects.size() && objects_.size() == written_; }
   void Activate();
+  // The activation in steps, in the same order: up to `maxObjects` objects switched on; true once all
+  // are. Nothing else may run between the steps (the scene manager holds the frames).
+  bool ActivateStep(int maxObjects);
   float progress() const;
   // The created roots, in file order.
   std::vector<GameObject*> roots() const;
@@ -47,6 +50,8 @@ class SceneBuilder {
   std::vector<std::vector<Ref<Component>>> components_;
   size_t written_ = 0;
   bool activated_ = false;
+  size_t nextRoot_ = 0;  // of the description's roots, the next to switch on
+  ActivityWalk walk_;
 };
 
 // Builds a template at once and activates it: the root is named "<Template>(Clone)". Logs and returns

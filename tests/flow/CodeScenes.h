@@ -45,6 +45,10 @@ class CodeSceneSource : public engine::SceneSource {
       return scene_.filler ? static_cast<float>(made_) / scene_.filler : 1.0f;
     }
     void Activate() override { root_->SetActive(true); }
+    bool ActivateSome(int budget) override {
+      if (!walking_) walk_ = root_->ActivateInSteps(), walking_ = true;
+      return walk_.Step(budget);
+    }
 
    private:
     std::string name_;
@@ -52,6 +56,8 @@ class CodeSceneSource : public engine::SceneSource {
     engine::GameObject* root_ = nullptr;
     int made_ = 0;
     bool populated_ = false;
+    engine::ActivityWalk walk_;
+    bool walking_ = false;
   };
 };
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Application.h"
+#include "engine/core/LoadWork.h"
 #include "engine/core/Log.h"
 #include "engine/core/Store.h"
 #include "game/common/GameKeys.h"
@@ -119,6 +121,104 @@ TEST_F(Flow, ABackgroundLoadStartsNothingBeforeItsLastSliceAndKeepsSurvivors) {
   EXPECT_GT(frames, 5);
   EXPECT_EQ(Starter::starts, 1);
   EXPECT_EQ(GameObject::Find("Keeper"), keep);
+}
+
+// Work the new scene's objects hand to a worker finishes behind the loading scene: the load completes
+// only after it, and a run that waits for workers (headless) still completes in the frame it would have.
+TEST_F(Flow, ALoadCompletesOnlyOnceTheWorkItsObjectsStartedIsDone) {
+  Starter::starts = 0;
+  static std::atomic<bool> release;
+  release = false;
+  source->scenes["Level"].populate = [](GameObject* root) {
+    AddUnder<Starter>(root, "S");
+    LoadWork::Start<int>([] {
+      // Held until the test lets go (a load that waited for it in a frame would go on after 2 s).
+      for (int i = 0; i < 2000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return 1;
+    });
+  };
+  auto load = SceneManager::LoadSceneAsync(2);
+  for (int i = 0; i < 30; ++i) PacedFrames(1);
+  EXPECT_FALSE(load->isDone());
+  EXPECT_LT(load->progress(), 1.0f);
+  EXPECT_EQ(engine.activeSceneIndex(), -1);
+  EXPECT_EQ(Starter::starts, 0);
+  release = true;
+  for (int i = 0; i < 500 && !load->isDone(); ++i) PacedFrames(1);
+  engine.Frame(1.0 / 60);
+  EXPECT_TRUE(load->isDone());
+  EXPECT_EQ(Starter::starts, 1);
+
+  scenes.waitForWorkers = true;
+  scenes.SetSliceBudgetMicroseconds(10000000);  // the objects in one frame, however slow the build
+  static std::atomic<bool> finished;
+  finished = false;
+  source->scenes["Level"].populate = [](GameObject* root) {
+    AddUnder<Starter>(root, "S");
+    LoadWork::Start<int>([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      finished = true;
+      return 1;
+    });
+  };
+  auto waited = SceneManager::LoadSceneAsync(2);
+  engine.Frame(1.0 / 60);
+  EXPECT_TRUE(waited->isDone());
+  EXPECT_TRUE(finished);
+}
+
+struct Waker : Component {
+  static inline int awake = 0, enabled = 0;
+  static inline std::vector<int> awakeAtStart;
+  void Awake() override { ++awake; }
+  void OnEnable() override { ++enabled; }
+  void Start() override { awakeAtStart.push_back(awake); }
+};
+struct Ticker : Component {
+  static inline int updates = 0;
+  void Update() override { ++updates; }
+};
+
+// A background load switches a large scene on over several frames. Those frames call nothing else and
+// game time stands still in them, so the scene's first frame still comes after every Awake and
+// OnEnable; a run that waits for workers switches it on at once.
+TEST_F(Flow, ABackgroundLoadSwitchesALargeSceneOnInSlicesWithTheFramesHeld) {
+  Waker::awake = Waker::enabled = Ticker::updates = 0;
+  Waker::awakeAtStart.clear();
+  const int n = 2000;
+  source->scenes["Level"] = {[](GameObject* root) {
+    for (int i = 0; i < n; ++i) AddUnder<Waker>(root, "W");
+  }};
+  DontDestroyOnLoad(GameObject::Create("Survivor")->AddComponent<Ticker>()->gameObject());
+  scenes.objectsPerSliceStep = 50;
+  scenes.SetSliceBudgetMicroseconds(0);  // one step a frame
+  auto load = SceneManager::LoadSceneAsync(2);
+  int heldFrames = 0;
+  while (!load->isDone() && heldFrames < 1000) {
+    auto time = Time::time();
+    int updates = Ticker::updates, awake = Waker::awake;
+    PacedFrames(1);
+    if (awake > 0 && !load->isDone()) {
+      ++heldFrames;
+      EXPECT_EQ(Time::time(), time);
+      EXPECT_EQ(Ticker::updates, updates);
+      EXPECT_GT(Waker::awake, awake);
+      EXPECT_TRUE(Waker::awakeAtStart.empty());
+    }
+  }
+  EXPECT_GT(heldFrames, 10);
+  engine.Frame(1.0 / 60);
+  EXPECT_EQ(Waker::enabled, n);
+  EXPECT_EQ(Waker::awakeAtStart, std::vector<int>(n, n));
+  EXPECT_GT(Time::time(), 0.0f);
+
+  scenes.waitForWorkers = true;
+  Waker::awake = 0;
+  auto whole = SceneManager::LoadSceneAsync(2);
+  engine.Frame(1.0 / 60);
+  engine.Frame(1.0 / 60);
+  EXPECT_TRUE(whole->isDone());
+  EXPECT_EQ(Waker::awake, n);
 }
 
 TEST_F(Flow, AFailedLoadLeavesTheCurrentSceneRunning) {

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "PhysicsFixture.h"
 
@@ -31,6 +33,44 @@ TEST_F(PhysicsTest, TerrainFollowsItsHeightMap) {
   ball->drag = 1;
   Steps(100);
   EXPECT_GT(ball->transform()->position().y, 1.0f);  // rests on, not through, the terrain
+}
+
+// A height field made ahead on a worker serves the collider only while it fits the collider's heights
+// and scale; otherwise the collider builds its own, so the ground is the same either way.
+TEST_F(PhysicsTest, TerrainTakesAHeightFieldMadeAheadOnlyWhenItFits) {
+  auto data = Hills();
+  auto flat = std::make_shared<TerrainData>(*data);
+  std::fill(flat->heights.begin(), flat->heights.end(), 0.0f);
+  struct Case {
+    const char* what;
+    bool madeFromOther;
+    Vector3 scaleAfter;
+  } cases[] = {
+      {"fits", false, {1, 1, 1}}, {"other heights", true, {1, 1, 1}}, {"rescaled", false, {1, 2, 1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* t = GameObject::Create("Terrain");
+    t->SetActive(false);
+    t->transform()->SetPosition({-32, 0, -32});
+    auto* collider = t->AddComponent<TerrainCollider>();
+    TerrainDataReader::Preparation prepare = collider->Prepare();
+    ASSERT_TRUE(prepare);
+    std::shared_ptr<TerrainDerived> made;
+    std::thread([&] { made = prepare(c.madeFromOther ? *flat : *data); }).join();
+    ASSERT_NE(made, nullptr);
+    t->transform()->SetLocalScale(c.scaleAfter);
+    collider->terrainData = data;
+    collider->prepared = made;
+    collider->TerrainDataChanged();
+    t->SetActive(true);
+    for (Vector3 p : {Vector3(0, 0, 0), Vector3(10.3f, 0, -7.1f)}) {
+      RaycastHit hit;
+      ASSERT_TRUE(Physics::Raycast({p.x, 50, p.z}, Vector3::down(), &hit));
+      EXPECT_NEAR(hit.point.y, data->HeightAt(p.x + 32, p.z + 32) * c.scaleAfter.y, 0.05f) << p;
+    }
+    Destroy(t);
+    Steps(1);
+  }
 }
 
 TEST_F(PhysicsTest, MeshColliderSwitchesBetweenTrianglesAndHull) {

@@ -1,4 +1,7 @@
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "engine/core/Time.h"
 #include "engine/render/Light.h"
@@ -156,6 +159,60 @@ TEST_F(Render, MaterialInstanceChangesOnlyItsRenderer) {
   Rgba l = At(kWidth / 2 - 28, kHeight / 2), r = At(kWidth / 2 + 28, kHeight / 2);
   EXPECT_TRUE(ColorNear(l, Color::red()));
   EXPECT_TRUE(ColorNear(r, Color(0.24f, 0.17f, 0.1f)));
+}
+
+}  // namespace
+
+namespace {
+
+// Warming up draws the scene unseen one piece a slice (with no budget), ends, and leaves the next frame
+// as it would have been.
+TEST_F(Render, WarmUpEndsAndLeavesTheFrameAsWithout) {
+  MakeCamera();
+  MakeShape(PrimitiveType::Cube, {-1.5f, 0, 6}, Color::red());
+  MakeShape(PrimitiveType::Sphere, {1.5f, 0, 6}, Color::green(), ShaderKind::Standard);
+  MakeShape(PrimitiveType::Cube, {0, 1.5f, 6}, {0, 0, 1, 0.5f}, ShaderKind::Transparent);
+  Draw();
+  std::vector<uint8_t> before = pixels_;
+  engine_->DestroySceneObjects();
+  MakeCamera();
+  MakeShape(PrimitiveType::Cube, {-1.5f, 0, 6}, Color::red());
+  MakeShape(PrimitiveType::Sphere, {1.5f, 0, 6}, Color::green(), ShaderKind::Standard);
+  MakeShape(PrimitiveType::Cube, {0, 1.5f, 6}, {0, 0, 1, 0.5f}, ShaderKind::Transparent);
+  int slices = 1;
+  while (!renderer_->WarmUp(0) && slices < 100) ++slices;
+  EXPECT_GE(slices, 3);  // a piece a slice: at least the three batches
+  EXPECT_LT(slices, 100);
+  Draw();
+  EXPECT_EQ(pixels_, before);
+}
+
+std::vector<uint8_t> ReadInstances(size_t at, size_t bytes) {
+  std::vector<uint8_t> out(bytes);
+  glBindBuffer(GL_ARRAY_BUFFER, gpu::InstanceBuffer());
+  glGetBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes), out.data());
+  return out;
+}
+
+// Batches follow one another in the instance store without overlapping, and one that no longer fits
+// starts fresh storage, whatever its size.
+TEST_F(Render, InstanceBatchesLandWhereTheirOffsetsSay) {
+  renderer_->Render();  // a frame first, so the store is the renderer's own
+  std::vector<std::vector<uint8_t>> batches;
+  for (size_t bytes : {size_t(80), size_t(160), size_t(3) << 20, size_t(3) << 20, size_t(9) << 20}) {
+    std::vector<uint8_t> b(bytes);
+    for (size_t i = 0; i < bytes; ++i) b[i] = static_cast<uint8_t>(i * 7 + batches.size());
+    batches.push_back(std::move(b));
+  }
+  std::vector<size_t> at;
+  for (auto& b : batches) {
+    at.push_back(gpu::StreamInstances(b.data(), b.size()));
+    EXPECT_EQ(at.back() % 16, 0u);
+    EXPECT_EQ(ReadInstances(at.back(), b.size()), b) << "batch " << at.size() - 1;
+  }
+  EXPECT_GE(at[1], at[0] + batches[0].size());  // the second follows the first
+  EXPECT_EQ(at[3], 0u);                         // 6 MiB do not fit the first store: fresh storage
+  EXPECT_EQ(at[4], 0u);                         // nor a batch larger than the store
 }
 
 }  // namespace

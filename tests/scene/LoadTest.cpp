@@ -181,6 +181,77 @@ TEST_F(SceneFiles, InstantiateNamesTheCloneAndRunsTheLifecycle) {
   EXPECT_EQ(Instantiate(TemplateRef{"Ghost", root.string()}, {}, {}), nullptr);
 }
 
+// Notes at Preload what its object's other component holds and whether anything woke yet.
+class Preloader : public Component {
+ public:
+  static inline std::vector<std::string> seen;
+  void Preload() override {
+    Target* t = GetComponent<Target>();
+    seen.push_back(gameObject()->name + " " + std::to_string(t ? t->value : -1) + " " +
+                   std::to_string(Life::journal().size()) +
+                   (gameObject()->activeInHierarchy() ? " on" : " off"));
+  }
+};
+
+// Preload comes once per component built from a file, after every field of its object is written
+// (the component after it included) and before any object of the load wakes.
+TEST_F(SceneFiles, PreloadSeesTheWholeObjectBeforeAnythingWakes) {
+  RegisterComponent<Preloader>();
+  Preloader::seen.clear();
+  Write("scenes/Test.scene.json", R"({"objects": [
+    {"name": "A", "components": [{"type": "Preloader"}, {"type": "Target", "fields": {"value": 4}},
+                                 {"type": "Life", "fields": {"label": "a"}}],
+     "children": [{"name": "B", "components": [{"type": "Preloader"}, {"type": "Target", "fields": {"value": 9}}]}]}]})");
+  ParseResult parsed = ParseScene(root / "scenes/Test.scene.json", root);
+  ASSERT_TRUE(parsed) << parsed.error;
+  SceneBuilder sliced(parsed.description);
+  while (!sliced.Step(1)) {
+  }
+  EXPECT_EQ(Preloader::seen, (std::vector<std::string>{"A 4 0 off", "B 9 0 off"}));
+  EXPECT_EQ(Life::journal(), (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+  engine.RunFrames(1);
+  EXPECT_EQ(Preloader::seen.size(), 2u);
+}
+
+// Switching a loaded scene on one object a step calls Awake and OnEnable in the order of switching it
+// on at once: depth first, each object's components in order, inactive branches left asleep.
+TEST_F(SceneFiles, ActivationInStepsKeepsTheOrderOfOneActivation) {
+  Write("scenes/Test.scene.json", R"({"objects": [
+    {"name": "A", "components": [{"type": "Life", "fields": {"label": "a1"}}, {"type": "Life", "fields": {"label": "a2"}}],
+     "children": [{"name": "B", "components": [{"type": "Life", "fields": {"label": "b"}}],
+                   "children": [{"name": "C", "components": [{"type": "Life", "fields": {"label": "c"}}]}]},
+                  {"name": "Off", "active": false, "components": [{"type": "Life", "fields": {"label": "off"}}],
+                   "children": [{"name": "Under", "components": [{"type": "Life", "fields": {"label": "under"}}]}]},
+                  {"name": "D", "components": [{"type": "Life", "fields": {"label": "d"}}]}]},
+    {"name": "Asleep", "active": false, "components": [{"type": "Life", "fields": {"label": "asleep"}}]},
+    {"name": "E", "components": [{"type": "Life", "fields": {"label": "e"}}]}]})");
+  ParseResult parsed = ParseScene(root / "scenes/Test.scene.json", root);
+  ASSERT_TRUE(parsed) << parsed.error;
+  Placement deferred;
+  deferred.deferActivation = true;
+  std::vector<std::vector<std::string>> journals;
+  for (bool inSteps : {true, false}) {
+    Life::journal().clear();
+    SceneBuilder builder(parsed.description, deferred);
+    while (!builder.Step(1000)) {
+    }
+    if (inSteps) {
+      int steps = 0;
+      while (!builder.ActivateStep(1)) ++steps;
+      EXPECT_GE(steps, 4);
+    } else {
+      builder.Activate();
+    }
+    EXPECT_TRUE(builder.done());
+    journals.push_back(Life::journal());
+    engine.DestroySceneObjects();
+  }
+  EXPECT_EQ(journals[0], (std::vector<std::string>{"a1.Awake", "a1.OnEnable", "a2.Awake", "a2.OnEnable",
+                                                   "b.Awake", "b.OnEnable", "c.Awake", "c.OnEnable",
+                                                   "d.Awake", "d.OnEnable", "e.Awake", "e.OnEnable"}));
+  EXPECT_EQ(journals[1], journals[0]);
+}
+
 TEST_F(SceneFiles, SlicesBuildTheSameTreeAndNothingStartsEarly) {
   const char* text = R"({"objects": [
     {"name": "A", "components": [{"type": "Life", "fields": {"label": "a"}},
