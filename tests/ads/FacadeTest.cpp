@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,7 @@ class Facade : public AdLayer {
     admobSdk().ClearCalls();
     applovinSdk().ClearCalls();
     TraceCapture trace;
-    (facade->*request)();
+    std::invoke(request, facade);
     Seconds(0.2);  // the in-house banner and native ads of the region rules come 0.1 s later
     std::vector<std::string> out;
     for (const std::string& c : admobSdk().calls())

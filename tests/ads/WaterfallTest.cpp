@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -107,7 +108,7 @@ TEST_F(Waterfalls, WithExactlyOneCandidateReadyEachShowsThatOneAndKeepsThePermis
       for (int c = ALInt; c <= ALRv; ++c)
         if (c != only) MakeUnready(Candidate(c));
       TraceCapture trace;
-      (facade->*w.run)();
+      std::invoke(w.run, facade);
       Seconds(0.1);
       EXPECT_EQ(Shown(), std::vector<std::string>{kNames[only]});
       EXPECT_FALSE(admob->CanShowAppOpen);
@@ -126,7 +127,7 @@ TEST_F(Waterfalls, TheFirstReadyCandidateInTheOrderWins) {
       SCOPED_TRACE(std::string(w.name) + " from " + kNames[w.order[k]] + " on");
       BuildAllReady();
       for (size_t i = 0; i < k; ++i) MakeUnready(w.order[i]);
-      (facade->*w.run)();
+      std::invoke(w.run, facade);
       Seconds(0.1);
       EXPECT_EQ(Shown(), std::vector<std::string>{kNames[w.order[k]]});
       TearDown();
@@ -147,7 +148,7 @@ TEST_F(Waterfalls,
     for (int c = ALInt; c <= ALRv; ++c) MakeUnready(Candidate(c));
     admob->CanShowAppOpen = false;
     TraceCapture trace;
-    (facade->*w.run)();
+    std::invoke(w.run, facade);
     EXPECT_EQ(admob->loadingRunning(), w.loadsAdmob);
     EXPECT_EQ(applovin->loadingRunning(), w.loadsAppLovin);
     EXPECT_EQ(InHouseAsked(trace), std::vector<std::string>{"InhouseAd"});
@@ -191,7 +192,7 @@ TEST_F(Waterfalls, ALowMemoryDeviceAsksAdmobAloneWhateverThePreference) {
       settings->deviceMem = 1499;
     }
     TraceCapture trace;
-    (facade->*c.request)();
+    std::invoke(c.request, facade);
     Seconds(0.1);
     EXPECT_EQ(Shown(), c.expectShown ? std::vector<std::string>{c.expectShown} : std::vector<std::string>{});
     if (c.lowMemory) {

@@ -79,8 +79,7 @@ TEST_F(PhysicsTest, StaticColliderFollowsItsObjectAtTheNextStep) {
     EXPECT_EQ(Ahead(), c.before) << c.what;
     Steps(1);
     EXPECT_EQ(Ahead(), c.after) << c.what;
-    Destroy(holder);
-    Destroy(near);
+    Destroy(holder);  // and `near` with it: one case has destroyed it already
     Destroy(far);
     Steps(1);
   }
