@@ -34,6 +34,10 @@ std::string ChallangeFinisher::Display(float seconds) {
   return digits;
 }
 
+int64_t ChallangeFinisher::Score(float seconds) {
+  return static_cast<int64_t>(std::floor(static_cast<double>(seconds) * 1000.0));
+}
+
 void ChallangeFinisher::Awake() {
   GameObject* sayacs = GameObject::Find("Sayacs");
   if (!sayacs || sayacs->transform()->childCount() == 0)
@@ -102,8 +106,7 @@ void ChallangeFinisher::Finish() {
   }
   GameService* service = GameService::current();
   if (!AchivCode.empty() && service && service->IsSignedIn())
-    service->ReportScore(static_cast<int64_t>(std::floor(static_cast<double>(Count) * 1000.0)), AchivCode,
-                         [](bool) {});
+    service->ReportScore(Score(Count), AchivCode, [](bool) {});
   if (!level_ops::FreezeAndStop("ChallangeFinisher")) return;
   level_end::Succeed("ChallangeFinisher");
 }

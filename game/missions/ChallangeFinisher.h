@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -33,6 +34,8 @@ class ChallangeFinisher : public engine::Component {
   bool finished() const { return Once; }
   // "00:00": whole seconds, at least four digits, a colon before the last two (75 s is 00:75).
   static std::string Display(float seconds);
+  // The leaderboard score of a time: whole milliseconds, rounded down.
+  static int64_t Score(float seconds);
 
   static void Describe(engine::TypeBuilder<ChallangeFinisher>& t) {
     ENGINE_FIELDS(t, myText, Im1, Im2, myFill, AchivCode, ghostTemplate);

@@ -47,7 +47,9 @@ bool Save(const std::string& path, const Run& run) {
   std::error_code ec;
   std::filesystem::path target(path);
   std::filesystem::create_directories(target.parent_path(), ec);
+  // A kill leaves at most a temporary file; the next write of this ghost clears it first.
   std::string tmp = path + ".tmp";
+  std::filesystem::remove(tmp, ec);
   std::string bytes = Serialise(run);
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   bool ok = fd >= 0;
@@ -104,27 +106,34 @@ bool Load(const std::string& path, const std::string& key, Run* out) {
 }
 
 namespace {
+// Background saves run one at a time in the order they were asked for, so two quick finishes never
+// share a temporary file and the later (better) run is the one that stays.
 std::mutex pendingMutex;
 std::condition_variable pendingDone;
-int pending = 0;
+uint64_t nextTicket = 0, serving = 0;
 }  // namespace
 
 void SaveInBackground(std::string path, Run run) {
+  uint64_t ticket;
   {
     std::lock_guard lock(pendingMutex);
-    ++pending;
+    ticket = nextTicket++;
   }
-  std::thread([path = std::move(path), run = std::move(run)] {
+  std::thread([ticket, path = std::move(path), run = std::move(run)] {
+    {
+      std::unique_lock lock(pendingMutex);
+      pendingDone.wait(lock, [ticket] { return serving == ticket; });
+    }
     Save(path, run);
     std::lock_guard lock(pendingMutex);
-    --pending;
+    ++serving;
     pendingDone.notify_all();
   }).detach();
 }
 
 void WaitForWrites() {
   std::unique_lock lock(pendingMutex);
-  pendingDone.wait(lock, [] { return pending == 0; });
+  pendingDone.wait(lock, [] { return serving == nextTicket; });
 }
 
 Pose PoseAt(const Run& run, float t) {
