@@ -17,13 +17,17 @@ Vector3 Turret::AimPoint(const Transform& target, Vector3 velocity) {
   return target.position() + target.forward() * velocity.Magnitude();
 }
 
-void Turret::Awake() {
+void Turret::Awake() { FindTarget(); }
+
+void Turret::FindTarget() {
   if (myTarget) return;
   if (GameObject* player = GameObject::FindWithTag("Player")) myTarget = player->GetComponent<Rigidbody>();
 }
 
 void Turret::Update() {
   if (!Fire) return;
+  // The level set-up may wake the vehicle after the turret: it is looked up again at the first shot.
+  FindTarget();
   if (myTarget) transform()->LookAt(AimPoint(*myTarget->transform(), myTarget->velocity()));
   if (Bullet) Instantiate(Bullet, transform()->position(), transform()->rotation());
   Fire = false;

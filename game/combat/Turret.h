@@ -31,6 +31,7 @@ class Turret : public engine::Component {
   }
 
  private:
+  void FindTarget();
   engine::Routine Rearm();
 };
 
