@@ -48,6 +48,18 @@ def templates():
         effect("BulletHole", "Cube", (0.12, 0.12, 0.02), (0.05, 0.05, 0.05, 1), 8),
         effect("BulletSpark", "Sphere", (0.3, 0.3, 0.3), (1.0, 0.7, 0.2, 1), 0.15),
         effect("BulletDust", "Sphere", (0.6, 0.6, 0.6), (0.55, 0.5, 0.42, 0.5), 0.4),
+        # The roof launcher's missile: a body and a nose cone with a flame at the tail; it flies by itself
+        # (no rigid body) and goes after 5 s.
+        {"name": "Missile", "components": [{"type": "Missile"}], "children": [
+            part("Body", (0, 0, 0), (0.16, 0.6, 0.16), (0.85, 0.85, 0.82, 1), "Cylinder", rot=(90, 0, 0)),
+            part("Nose", (0, 0, 0.75), (0.16, 0.3, 0.16), (0.8, 0.15, 0.1, 1), "Cone", rot=(90, 0, 0)),
+            part("Flame", (0, 0, -0.75), (0.12, 0.12, 0.3), (1.0, 0.6, 0.1, 1), "Sphere", "Unlit")]},
+        # A piece a blast throws, made with the blast: kinematic until released, gone 6 s after it appears.
+        {"name": "Debris", "scale": [0.6, 0.4, 0.5], "components": [
+            *mesh("Cube", (0.35, 0.33, 0.3, 1)),
+            {"type": "BoxCollider", "fields": {}},
+            {"type": "Rigidbody", "fields": {"mass": 20, "isKinematic": True}},
+            {"type": "Destroyer", "fields": {"myTime": 6}}]},
         # The best run's truck: the truck's outline in glass, no colliders, so nothing meets it.
         {"name": "ChallengeGhost", "children": [
             part("Body", (0, 1.2, 0), (2.2, 1.0, 5.6), ghost_glass, shader="Transparent/Diffuse"),
