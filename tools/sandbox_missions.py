@@ -60,6 +60,25 @@ def templates():
             {"type": "BoxCollider", "fields": {}},
             {"type": "Rigidbody", "fields": {"mass": 20, "isKinematic": True}},
             {"type": "Destroyer", "fields": {"myTime": 6}}]},
+        # The vehicle's weapons, for a vehicle to carry on its roof (tagged "Weapon" for the fire button).
+        # The cannon's barrel rests at its parent's origin, where the recoil snaps it back from.
+        {"name": "RoofCannon", "tag": "Weapon", "components": [
+            {"type": "BigCannon", "fields": {"myParts": {"ref": "muzzle"}, "Namlu": {"ref": "barrel"}}},
+            {"type": "AudioSource", "fields": {"spatialBlend": 1}}], "children": [
+            part("Mount", (0, 0.2, 0), (0.9, 0.4, 1.0), (0.3, 0.33, 0.27, 1)),
+            {"name": "Barrel", "id": "barrel", "children": [
+                part("Tube", (0, 0.35, 0.9), (0.16, 0.8, 0.16), (0.15, 0.15, 0.15, 1), "Cylinder", rot=(90, 0, 0))]},
+            {"name": "Muzzle", "id": "muzzle", "position": [0, 0.35, 1.75], "components": [
+                {"type": "ParticleSystem", "fields": {
+                    "playOnAwake": False, "loop": False, "duration": 0.25, "emissionRate": 80, "startSpeed": 7,
+                    "startSize": 0.5, "startColor": [0.55, 0.53, 0.5, 0.8], "startLifetime": 1.2, "coneAngle": 18,
+                    "maxParticles": 60}}]}]},
+        {"name": "car_roof_mod6B_Launcher", "tag": "Weapon", "components": [
+            {"type": "MissileLauncher", "fields": {"Count": 4, "Missile": {"template": "Missile"},
+                                                   "Dots": [{"ref": "dot%d" % i} for i in range(4)]}}],
+         "children": [part("Rack", (0, 0.2, 0), (1.2, 0.4, 1.4), (0.3, 0.33, 0.27, 1)),
+                      *[{"name": "Dot%d" % i, "id": "dot%d" % i, "position": [x, 0.5, 0.8]}
+                        for i, x in enumerate([-0.45, -0.15, 0.15, 0.45])]]},
         # The best run's truck: the truck's outline in glass, no colliders, so nothing meets it.
         {"name": "ChallengeGhost", "children": [
             part("Body", (0, 1.2, 0), (2.2, 1.0, 5.6), ghost_glass, shader="Transparent/Diffuse"),

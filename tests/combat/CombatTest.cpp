@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include "engine/core/Log.h"
 #include "engine/physics/Joints.h"
 #include "engine/render/Camera.h"
@@ -316,6 +318,40 @@ TEST_F(Combat, DestroyerWithNoTimeRemovesItsObjectOneFrameAfterCreation) {
   engine.Frame(1.0 / 60);
   EXPECT_FALSE(held);
   EXPECT_EQ(engine.objectCount(), before - 2) << "with everything under it";
+}
+
+}  // namespace
+
+namespace {
+
+// The weapons a vehicle carries, as the content makes them: each answers the fire button.
+TEST_F(Combat, TheContentsWeaponsFireFromTheButton) {
+  const std::string content =
+      std::string(std::getenv("GAME_SOURCE_DIR") ? std::getenv("GAME_SOURCE_DIR") : ".") + "/content";
+  for (const char* name : {"RoofCannon", "car_roof_mod6B_Launcher"}) {
+    SCOPED_TRACE(name);
+    GameObject* weapon =
+        Instantiate({name, content}, {5, 1.5f, 105}, Quaternion::identity(), car->transform());
+    ASSERT_NE(weapon, nullptr);
+    EXPECT_EQ(weapon->tag, "Weapon");
+    auto* button = GameObject::Create("FireP")->AddComponent<FireWeapon>();
+    size_t before = engine.objectCount();
+    engine.Frame(1.0 / 60);
+    button->Fires();
+    engine.Frame(1.0 / 60);
+    if (auto* cannon = weapon->GetComponent<BigCannon>()) {
+      EXPECT_TRUE(cannon->firing());
+      EXPECT_TRUE(cannon->myParts->isPlaying()) << "no muzzle effect";
+    } else {
+      Run(0.5);
+      EXPECT_GE(engine.objectCount(), before + 2) << "no missiles";
+    }
+    Run(5);
+    weapon->SetActive(false);
+    weapon->name = "Spent";
+    weapon->tag = "Untagged";
+    Destroy(button->gameObject());
+  }
 }
 
 }  // namespace
