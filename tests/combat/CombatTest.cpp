@@ -1,6 +1,7 @@
 #include <cstdlib>
 
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/physics/Joints.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneBuilder.h"
@@ -352,6 +353,39 @@ TEST_F(Combat, TheContentsWeaponsFireFromTheButton) {
     weapon->tag = "Untagged";
     Destroy(button->gameObject());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The keyboard's F and the controller's X fire as the button does, once per press.
+TEST_F(Combat, TheFireKeyAndTheControllersXFireTheWeapon) {
+  GameObject* roof = GameObject::Create("car_roof_mod6B_Launcher");
+  roof->transform()->SetParent(car->transform(), false);
+  auto* launcher = roof->AddComponent<MissileLauncher>();
+  launcher->Count = 1;
+  launcher->Missile = {"TestMissile", TestContent()};
+  GameObject* dot = GameObject::Create("Dot");
+  dot->transform()->SetParent(roof->transform(), false);
+  launcher->Dots.push_back(dot->transform());
+  auto press = [&](KeyCode key) {
+    InputRecord held;
+    held.keys = {key};
+    for (int i = 0; i < 3; ++i) {  // held for three frames: one salvo
+      Input::Apply(held, 1.0f / 60);
+      engine.Frame(1.0 / 60);
+    }
+    Input::Apply({}, 1.0f / 60);
+    engine.Frame(1.0 / 60);
+  };
+  press(KeyCode::F);
+  EXPECT_EQ(roof->transform()->childCount(), 2);
+  press(JoystickButton(2));
+  EXPECT_EQ(roof->transform()->childCount(), 3);
+  press(KeyCode::G);
+  EXPECT_EQ(roof->transform()->childCount(), 3);
+  Input::Reset();
 }
 
 }  // namespace
