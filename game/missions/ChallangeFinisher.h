@@ -29,6 +29,8 @@ class ChallangeFinisher : public engine::Component {
   void Start() override;
   void Update() override;
   void OnTriggerEnter(engine::Collider* other) override;
+  // Leaving the level (or the game) lets a best run's save finish first; it takes milliseconds.
+  void OnDestroy() override { ghost::WaitForWrites(); }
 
   float count() const { return Count; }
   bool finished() const { return Once; }

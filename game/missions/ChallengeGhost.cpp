@@ -108,32 +108,41 @@ bool Load(const std::string& path, const std::string& key, Run* out) {
 namespace {
 // Background saves run one at a time in the order they were asked for, so two quick finishes never
 // share a temporary file and the later (better) run is the one that stays.
-std::mutex pendingMutex;
-std::condition_variable pendingDone;
-uint64_t nextTicket = 0, serving = 0;
+// Never destroyed: a save still running when the program ends must not meet a destroyed lock.
+struct Pending {
+  std::mutex mutex;
+  std::condition_variable done;
+  uint64_t nextTicket = 0, serving = 0;
+};
+Pending& pending() {
+  static Pending* p = new Pending;
+  return *p;
+}
 }  // namespace
 
 void SaveInBackground(std::string path, Run run) {
+  Pending& q = pending();
   uint64_t ticket;
   {
-    std::lock_guard lock(pendingMutex);
-    ticket = nextTicket++;
+    std::lock_guard lock(q.mutex);
+    ticket = q.nextTicket++;
   }
-  std::thread([ticket, path = std::move(path), run = std::move(run)] {
+  std::thread([&q, ticket, path = std::move(path), run = std::move(run)] {
     {
-      std::unique_lock lock(pendingMutex);
-      pendingDone.wait(lock, [ticket] { return serving == ticket; });
+      std::unique_lock lock(q.mutex);
+      q.done.wait(lock, [&q, ticket] { return q.serving == ticket; });
     }
     Save(path, run);
-    std::lock_guard lock(pendingMutex);
-    ++serving;
-    pendingDone.notify_all();
+    std::lock_guard lock(q.mutex);
+    ++q.serving;
+    q.done.notify_all();
   }).detach();
 }
 
 void WaitForWrites() {
-  std::unique_lock lock(pendingMutex);
-  pendingDone.wait(lock, [] { return serving == nextTicket; });
+  Pending& q = pending();
+  std::unique_lock lock(q.mutex);
+  q.done.wait(lock, [&q] { return q.serving == q.nextTicket; });
 }
 
 Pose PoseAt(const Run& run, float t) {
