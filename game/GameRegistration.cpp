@@ -16,6 +16,9 @@
 #include "game/camera/MatChanger.h"
 #include "game/camera/MouseOrbit.h"
 #include "game/camera/SmoothFollow.h"
+#include "game/combat/Explosions.h"
+#include "game/combat/Turret.h"
+#include "game/combat/Weapons.h"
 #include "game/flow/Achivementer.h"
 #include "game/flow/CanvasBoyut.h"
 #include "game/flow/CanvasScale.h"
@@ -36,6 +39,11 @@
 #include "game/flow/WaterQuality.h"
 #include "game/flow/typeWriter.h"
 #include "game/level/DriveModeKeys.h"
+#include "game/missions/ChallangeFinisher.h"
+#include "game/missions/ChallengeGhost.h"
+#include "game/missions/FinishTriggers.h"
+#include "game/missions/Makara.h"
+#include "game/missions/TutoTextScaler.h"
 #include "game/vehicle/ATVDireksiyon.h"
 #include "game/vehicle/GearShifter.h"
 #include "game/vehicle/Huds.h"
@@ -92,6 +100,27 @@ void RegisterGameTypes() {
   RegisterComponent<FogCamChanger>();
   RegisterComponent<SmoothFollow>();
   RegisterComponent<MouseOrbit>();
+  // Missions.
+  RegisterComponent<LevelFailer>();
+  RegisterComponent<Level1LakeGame>();
+  RegisterComponent<Level1_2Fin>();
+  RegisterComponent<ElectirctyDisas>();
+  RegisterComponent<ChallangeFinisher>();
+  RegisterComponent<ChallengeGhost>();
+  RegisterComponent<TutoTextScaler>();
+  RegisterComponent<Makara>();
+  // Combat.
+  RegisterComponent<Turret>();
+  RegisterComponent<TurretArea>();
+  RegisterComponent<Bullet>();
+  RegisterComponent<JointCleaner>();
+  RegisterComponent<FireWeapon>();
+  RegisterComponent<BigCannon>();
+  RegisterComponent<MissileLauncher>();
+  RegisterComponent<Missile>();
+  RegisterComponent<MissileTrigger>();
+  RegisterComponent<ExplosionBig>();
+  RegisterComponent<Destroyer>();
 }
 
 void RegisterEveryType() {

@@ -612,6 +612,27 @@ def boost_pixel(x, y, size=160):
     return over(px, shade((255, 236, 120), (255, 140, 20), (y - 28 * s) / (106 * s)) + (int(255 * cover(glyph)),))
 
 
+def fire_pixel(x, y, size=160):
+    """The weapon's button: a red disc with a shell over a crosshair."""
+    px = disc_button(x, y, size, (225, 60, 40))
+    c, s = size / 2, size / 160.0
+    ring = abs(math.hypot(x - c, y - c) - 38 * s) - 3.5 * s
+    cross = min(rounded_box(x, y, c, c, 52 * s, 3 * s, 1), rounded_box(x, y, c, c, 3 * s, 52 * s, 1))
+    px = over(px, (255, 235, 220, int(200 * cover(min(ring, cross)))))
+    shell = min(rounded_box(x, y, c, c + 8 * s, 11 * s, 22 * s, 3 * s), math.hypot(x - c, y - (c - 14 * s)) - 11 * s)
+    px = over(px, (90, 30, 10, int(140 * cover(shell - 3 * s))))
+    return over(px, shade((255, 226, 120), (210, 140, 40), (y - c + 25 * s) / (55 * s)) + (int(255 * cover(shell)),))
+
+
+def ring_pixel(x, y, size=96):
+    """A broken ring for the challenge counter: three arcs that read as turning."""
+    c = size / 2
+    r = math.hypot(x - c, y - c)
+    ang = math.degrees(math.atan2(y - c, x - c)) % 120
+    gap = min(ang, 120 - ang) < 14
+    return (255, 180, 60, 0 if gap else int(235 * cover(abs(r - size * 0.42) - size * 0.04)))
+
+
 def orbit_pixel(x, y, size=128):
     c, s = size / 2, size / 128.0
     d = math.hypot(x - c, y - c) - (size / 2 - 2)
@@ -654,7 +675,8 @@ DRIVE_ICONS = [("arrow_left", 192, 192, lambda x, y: arrow_pixel(x, y)),
                ("pedal_gas", 160, 256, lambda x, y: pedal_pixel(x, y, 160, 256, (120, 215, 95), 6)),
                ("pedal_brake", 224, 192, lambda x, y: pedal_pixel(x, y, 224, 192, (235, 80, 60), 4)),
                ("handbrake", 160, 160, handbrake_pixel), ("boost", 160, 160, boost_pixel),
-               ("camera_orbit", 128, 128, orbit_pixel), ("steering_wheel", 256, 256, steering_wheel_pixel)]
+               ("camera_orbit", 128, 128, orbit_pixel), ("steering_wheel", 256, 256, steering_wheel_pixel),
+               ("fire", 160, 160, fire_pixel), ("challenge_ring", 96, 96, ring_pixel)]
 
 
 def control(name, icon, anchor, pos, size, pivot=(0.5, 0.5)):
@@ -676,6 +698,31 @@ def drive_controls():
             (1, 1, 1, 1), sprite={"asset": "textures/ui/camera_orbit.png"}, raycastTarget=False, type="Filled",
             fillMethod="Radial360", fillOrigin=2, fillClockwise=False, fillAmount=0)]),
     ]
+
+
+def fire_button():
+    """The weapon's button above the handbrake: FireWeapon removes it in levels without a weapon. A press
+    darkens it; F and the controller's X fire as well."""
+    return {"name": "FireP", "id": "fireP", "position": [-300, 420, 0], "components": [
+        rect((1, 0), size=(112, 112)), image((1, 1, 1, 1), sprite={"asset": "textures/ui/fire.png"}),
+        {"type": "Button", "fields": {"pressedColor": [0.6, 0.6, 0.6, 1], "onClickTargets": [{"ref": "fireP"}],
+                                      "onClickMessages": ["Fires"]}},
+        {"type": "FireWeapon"}]}
+
+
+def challenge_counter():
+    """The timed challenge's counter at the top centre ("Sayacs"): its first child wakes with the
+    challenge and shows the clock between two turning rings over a pulsing gauge."""
+    ring = lambda name, size: obj(name, (-120, 0), [rect(size=(size, size)), {  # noqa: E731
+        "type": "RawImage", "fields": {"texture": {"asset": "textures/ui/challenge_ring.png"},
+                                       "raycastTarget": False}}])
+    panel = obj("Counter", (0, -60), [rect((0.5, 1), size=(330, 90)), image((0.06, 0.055, 0.05, 0.78), raycastTarget=False)],
+                active=False, children=[
+        obj("FillerT", (-120, 0), [rect(size=(70, 70)), image(ORANGE, raycastTarget=False, type="Filled",
+                                                              fillMethod="Radial360", fillOrigin=2)]),
+        ring("Rotate1", 82), ring("Rotate2", 58),
+        obj("FilText", (45, 0), [rect(size=(220, 80)), text("00:00", 54, CREAM, True), shadow(3)])])
+    return obj("Sayacs", comps=[rect((0, 0), (1, 1), (0, 0))], children=[panel])
 
 
 def dashboard():
@@ -732,7 +779,9 @@ def game_canvas():
         pause_btn,
         cam_buttons(),
         dashboard(),
-        drive_mode_selector()]}
+        drive_mode_selector(),
+        fire_button(),
+        challenge_counter()]}
     pause_menu = {"name": "PauseMenu", "id": "pauseMenu", "scale": [0, 0, 0], "components": DIM, "children": [
         obj("Panel", comps=[rect(size=(520, 560)), image(PANEL)], children=[
             obj("Stripe", (0, 276), [rect(size=(520, 8)), image(ORANGE)]),

@@ -14,6 +14,7 @@ import struct
 import zlib
 
 import content_json
+import sandbox_missions
 
 MAPS = "textures/terrain/Sandbox_"  # under content/
 SCENE = "Forest"
@@ -288,6 +289,9 @@ def vehicle(name):
 
 def scene():
     states = [obj("State%d" % i, active=False) for i in range(STATES)]
+    # --- missions (tools/sandbox_missions.py): career state 0 is the timed run past a turret ---
+    states[0]["children"] = sandbox_missions.state0(height)
+    # --- end of missions ---
     return {"objects": [
         {"template": "GameCanvas", "overrides": {
             "SelectStateAndCar.States": {"ref": "states"}, "SelectStateAndCar.vehicles": {"ref": "vehicles"},
@@ -310,6 +314,6 @@ def scene():
 if __name__ == "__main__":
     out = content_json.out_dir(__doc__)
     write_maps(out)
-    for t in templates():
+    for t in templates() + sandbox_missions.templates():
         content_json.write(out, "templates/%s.template.json" % t["name"], t)
     content_json.write(out, "scenes/%s.scene.json" % SCENE, scene())

@@ -13,6 +13,7 @@
 #include "game/camera/CamObject.h"
 #include "game/camera/InnerCamP.h"
 #include "game/common/LevelEnd.h"
+#include "game/common/VehicleControl.h"
 #include "game/vehicle/TolvaDashboardInputs.h"
 #include "game/vehicle/TolvaUIController.h"
 #include "game/vehicle/TolvaWidgetController.h"
@@ -20,7 +21,7 @@
 // The drivable vehicle: input to motor, brake and steer on the wheel colliders, a simple engine with
 // per-gear torque curves and automatic gears, three drive modes, differential, anti-roll bars,
 // speed-dependent drag and the overturn check that fails the level. `speed` is m/s × 3.
-class TolvaCarControllerV2 : public engine::Component {
+class TolvaCarControllerV2 : public VehicleControl {
  public:
   enum class MobileGUIType { WidgetController, UIController };
   enum class DashboardType { CanvasDashboard, WidgetDashboard };
@@ -52,7 +53,6 @@ class TolvaCarControllerV2 : public engine::Component {
   engine::Ref<engine::Transform> COM;
   int steeringAssistanceDivider = 5;
   float driftAngle = 0;
-  bool canControl = true;
   bool driftMode = false;
   bool autoReverse = false;
   bool automaticGear = true;

@@ -1,0 +1,114 @@
+#include "game/combat/Turret.h"
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Joints.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/scene/SceneBuilder.h"
+#include "game/common/LevelEnd.h"
+#include "game/common/LevelOps.h"
+
+using namespace engine;
+
+Vector3 Turret::AimPoint(const Transform& target, Vector3 velocity) {
+  return target.position() + target.forward() * velocity.Magnitude();
+}
+
+void Turret::Awake() { FindTarget(); }
+
+void Turret::FindTarget() {
+  if (myTarget) return;
+  if (GameObject* player = GameObject::FindWithTag("Player")) myTarget = player->GetComponent<Rigidbody>();
+}
+
+void Turret::Update() {
+  if (!Fire) return;
+  // The level set-up may wake the vehicle after the turret: it is looked up again at the first shot.
+  FindTarget();
+  if (myTarget) transform()->LookAt(AimPoint(*myTarget->transform(), myTarget->velocity()));
+  if (Bullet) Instantiate(Bullet, transform()->position(), transform()->rotation());
+  Fire = false;
+  level_ops::PlayOnce(*this, myClip);
+  StartCoroutine(Rearm());
+}
+
+Routine Turret::Rearm() {
+  co_await WaitForSeconds(0.125f);
+  if (!Stop) Fire = true;
+}
+
+void TurretArea::OnTriggerEnter(Collider* other) {
+  if (!level_ops::IsPlayer(other) || Once || !myTurret) return;
+  Once = true;
+  myTurret->Fire = true;
+  myTurret->Stop = false;
+}
+
+void TurretArea::OnTriggerExit(Collider* other) {
+  if (!level_ops::IsPlayer(other) || !Once || !myTurret) return;
+  Once = false;
+  myTurret->Stop = true;
+}
+
+void Bullet::Start() {
+  Vector3 e = transform()->localEulerAngles();
+  e.x += Random::Range(-8.0f, 8.0f);
+  e.z += Random::Range(-8.0f, 8.0f);
+  transform()->SetLocalEulerAngles(e);
+  if (Rigidbody* body = GetComponent<Rigidbody>())
+    body->AddForce(transform()->forward() * (Force * Time::deltaTime()));
+  Destroy(gameObject(), 5.0f);
+}
+
+namespace {
+Quaternion Turned(Quaternion r) { return r * Quaternion::Euler(0, 180, 0); }
+}  // namespace
+
+void Bullet::OnCollisionEnter(const Collision& collision) {
+  if (hit_) return;
+  hit_ = true;
+  GameObject* hit = collision.rigidbody  ? collision.rigidbody->gameObject()
+                    : collision.collider ? collision.collider->gameObject()
+                                         : nullptr;
+  Vector3 at = transform()->position();
+  Quaternion facing = Turned(transform()->rotation());
+  Transform* root = hit ? hit->transform()->root() : nullptr;
+  if (root && root->gameObject()->CompareTag("Player")) {
+    if (hit->name.find("mixamorig") != std::string::npos) {
+      if (GameObject* hips = GameObject::Find("mixamorig:Hips"))
+        hips->SendMessage("KillMe");
+      else
+        Log::Error("Bullet: no \"mixamorig:Hips\"");
+    }
+    if (!Holes.empty() && Holes[0]) Instantiate(Holes[0], at, facing, hit->transform());
+    if (Rigidbody* body = root->gameObject()->GetComponent<Rigidbody>())
+      body->AddForce(transform()->forward() * (5000 * Time::deltaTime()));
+    if (GameObject* damage = GameObject::Find("CarDamage"))
+      damage->SendMessage("BulletTime");
+    else
+      Log::Error("Bullet: no \"CarDamage\"");
+  } else if (Holes.size() >= 3) {
+    const TemplateRef& effect = Holes[static_cast<size_t>(Random::Range(1, 3))];
+    if (effect) Instantiate(effect, at, facing);
+  } else {
+    Log::Error("Bullet: Holes needs three entries");
+  }
+  Destroy(gameObject());
+}
+
+void JointCleaner::Release(Transform* node, Rigidbody* vehicle) {
+  for (Transform* child : node->children()) Release(child, vehicle);
+  if (HingeJoint* hinge = node->gameObject()->GetComponent<HingeJoint>()) {
+    hinge->connectedBody = vehicle;
+    if (vehicle) Destroy(hinge);
+  }
+}
+
+void JointCleaner::KillMe() {
+  Rigidbody* vehicle = transform()->root()->gameObject()->GetComponent<Rigidbody>();
+  Release(transform(), vehicle);
+  StartCoroutine(level_ops::SignalAfter(3.0f, "JointCleaner", false));
+}

@@ -1,0 +1,80 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+class Collider;
+class Collision;
+}  // namespace engine
+
+// An enemy gun: while `Fire` it aims a second ahead of its target along the target's forward direction
+// and shoots one bullet; 0.125 s later it fires again unless `Stop`.
+class Turret : public engine::Component {
+ public:
+  bool Fire = false;
+  bool Stop = false;
+  engine::TemplateRef Bullet;
+  engine::Ref<engine::Rigidbody> myTarget;
+  engine::AssetRef myClip;
+
+  void Awake() override;
+  void Update() override;
+  // The point the target would reach in 1 s moving straight ahead at its speed.
+  static engine::Vector3 AimPoint(const engine::Transform& target, engine::Vector3 velocity);
+
+  static void Describe(engine::TypeBuilder<Turret>& t) {
+    ENGINE_FIELDS(t, Fire, Stop, Bullet, myTarget, myClip);
+    t.LooksUpTag("Player");
+  }
+
+ private:
+  void FindTarget();
+  engine::Routine Rearm();
+};
+
+// The turret's wake-up zone: the player inside keeps it firing.
+class TurretArea : public engine::Component {
+ public:
+  engine::Ref<Turret> myTurret;
+  bool Once = false;
+
+  void OnTriggerEnter(engine::Collider* other) override;
+  void OnTriggerExit(engine::Collider* other) override;
+  static void Describe(engine::TypeBuilder<TurretArea>& t) { ENGINE_FIELDS(t, myTurret, Once); }
+};
+
+// A projectile: scattered up to 8° at launch, gone after 5 s or at its first hit. A hit on the player's
+// vehicle leaves a hole on the part, shoves the vehicle and counts as damage; a hit on the driver's
+// body ("mixamorig" parts) kills the driver.
+class Bullet : public engine::Component {
+ public:
+  std::vector<engine::TemplateRef> Holes;
+  float Force = 0;
+
+  void Start() override;
+  void OnCollisionEnter(const engine::Collision& collision) override;
+  static void Describe(engine::TypeBuilder<Bullet>& t) {
+    ENGINE_FIELDS(t, Holes, Force);
+    t.LooksUpObject("CarDamage");
+  }
+
+ private:
+  bool hit_ = false;
+};
+
+// On the driver's hips: "KillMe" frees every hinge of the body, which falls loose, and fails the level 3 s
+// later.
+class JointCleaner : public engine::Component {
+ public:
+  void KillMe();
+  static void Describe(engine::TypeBuilder<JointCleaner>& t) {
+    t.Message("KillMe", &JointCleaner::KillMe);
+    t.LooksUpObject("GameCanvas");
+  }
+
+ private:
+  void Release(engine::Transform* node, engine::Rigidbody* vehicle);
+};

@@ -1,0 +1,108 @@
+// The mission yard of the tests' content, loaded as a level from its scene file: each zone's flow runs
+// end to end from the moment the truck drives in, through the in-level menu it ends on.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "engine/core/Store.h"
+#include "engine/physics/Joints.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/FileScenes.h"
+#include "game/flow/PauseResumeMenu.h"
+
+using namespace engine;
+
+namespace {
+
+std::filesystem::path Yard() {
+  const char* source = std::getenv("GAME_SOURCE_DIR");
+  return std::filesystem::path(source ? source : ".") / "tests/missions/content";
+}
+
+class MissionYard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Prefs::Install(nullptr);
+    std::string error;
+    ASSERT_TRUE(BuildList::Read((Yard() / "build.json").string(), &list, &error)) << error;
+    scenes = std::make_unique<SceneManager>(engine, list, std::make_shared<FileSceneSource>(Yard()));
+    scenes->waitForWorkers = true;
+  }
+  void TearDown() override {
+    engine.DestroySceneObjects();
+    Prefs::Install(nullptr);
+  }
+  // Loads the yard afresh and drives the truck into the zone at `x`.
+  void DriveInto(float x) {
+    SceneManager::LoadScene("MissionYard");
+    engine.RunFrames(3);
+    ASSERT_EQ(engine.activeSceneName(), "MissionYard");
+    truck = GameObject::FindWithTag("Player");
+    menu = GameObject::Find("GameCanvas")->GetComponent<PauseResumeMenu>();
+    ASSERT_TRUE(truck && menu);
+    truck->transform()->SetPosition({x, 1, 0});
+  }
+  void Run(double seconds) { engine.RunFrames(static_cast<int>(seconds * 60 + 0.5)); }
+  bool Shown(const char* panel) { return GameObject::Find(panel) != nullptr; }
+
+  BuildList list;
+  Engine engine;
+  PhysicsWorld physics;
+  std::unique_ptr<SceneManager> scenes;
+  GameObject* truck = nullptr;
+  PauseResumeMenu* menu = nullptr;
+};
+
+TEST_F(MissionYard, PassesTheSceneChecker) {
+  for (const std::string& p : CheckScenes(Yard(), list)) ADD_FAILURE() << p;
+}
+
+TEST_F(MissionYard, EachTriggerEndsTheLevelOnTheMenuAfterItsWait) {
+  const struct {
+    const char* zone;
+    float x, seconds;
+    bool success;
+  } cases[] = {
+      {"fail", 30, 2, false}, {"lake", 60, 5, true}, {"finish", 90, 5, true}, {"lightning", 120, 8, true}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.zone);
+    DriveInto(c.x);
+    Run(c.seconds - 0.2);
+    EXPECT_FALSE(menu->GameFinished || menu->GameFailed) << "too early";
+    Run(0.4);
+    EXPECT_EQ(menu->GameFinished, c.success);
+    EXPECT_EQ(menu->GameFailed, !c.success);
+    engine.Frame(1.0 / 60);
+    EXPECT_TRUE(Shown(c.success ? "Finish" : "Fail"));
+    EXPECT_FALSE(Shown(c.success ? "Fail" : "Finish"));
+  }
+  EXPECT_NE(truck->transform()->Find("Spark(Clone)"), nullptr) << "the lightning's fire rides on the truck";
+}
+
+TEST_F(MissionYard, TheCombatZonesShootBlastAndLaunch) {
+  DriveInto(150);
+  Run(1.5);
+  bool holed = false;
+  for (Transform* t : truck->transform()->children()) holed = holed || t->gameObject()->name == "Hole(Clone)";
+  EXPECT_TRUE(holed) << "the turret's bullets did not hit the truck";
+
+  DriveInto(180);
+  Run(1.05);
+  EXPECT_TRUE(Shown("Fireball"));
+  Run(0.2);
+  Rigidbody* piece = GameObject::Find("Debris0")->GetComponent<Rigidbody>();
+  EXPECT_FALSE(piece->isKinematic);
+  Run(0.2);
+  EXPECT_GT(piece->velocity().Magnitude(), 0.1f);
+
+  DriveInto(210);
+  Run(0.5);
+  Transform* launcher = truck->transform()->Find("car_roof_mod6B_Launcher");
+  ASSERT_NE(launcher, nullptr);
+  EXPECT_EQ(launcher->childCount(), 1 + 2) << "the salvo's two missiles ride on the launcher";
+}
+
+}  // namespace

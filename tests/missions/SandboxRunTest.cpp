@@ -1,0 +1,85 @@
+// The sandbox's career state 0 as shipped, played: the truck is shot at by the turret beside the straight
+// and drives on to the finish gate, which keeps the best time and wins the level; the finish panel's
+// Next Level then leaves for the next state.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/core/Store.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/ScriptSource.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/FileScenes.h"
+#include "game/combat/Turret.h"
+#include "game/common/GameKeys.h"
+#include "game/flow/PauseResumeMenu.h"
+#include "game/missions/ChallangeFinisher.h"
+
+using namespace engine;
+
+namespace {
+
+std::filesystem::path Source() {
+  const char* source = std::getenv("GAME_SOURCE_DIR");
+  return source ? source : ".";
+}
+
+TEST(SandboxRun, TheTimedRunPastTheTurretEndsOnTheFinishPanelWithItsBestTimeAndProgress) {
+  Prefs::Install(nullptr);
+  Input::Reset();
+  BuildList list;
+  std::string error;
+  ASSERT_TRUE(BuildList::Read((Source() / "content/build.json").string(), &list, &error)) << error;
+  Engine engine;
+  PhysicsWorld physics;
+  SceneManager scenes(engine, list, std::make_shared<FileSceneSource>(Source() / "content"));
+  scenes.waitForWorkers = true;
+  auto script = ScriptSource::Load((Source() / "tests/missions/drives/timed_run.txt").string(), &error);
+  ASSERT_NE(script, nullptr) << error;
+  InputSystem input(engine, std::move(script));
+  // As the career list leaves it: the sandbox's first state.
+  keys::LoadLevel.Set(3);
+  keys::LevelState.Set(0);
+  keys::GameMode.Set(0);
+  SceneManager::LoadScene("Forest");
+  input.Frame(1.0 / 60);
+  input.Frame(1.0 / 60);
+  ASSERT_EQ(engine.activeSceneName(), "Forest");
+  GameObject* head = GameObject::Find("TurretHead");
+  GameObject* gate = GameObject::Find("ChallengeFinish");
+  ASSERT_TRUE(head && gate) << "state 0 is not running";
+  auto* turret = head->GetComponent<Turret>();
+  auto* finish = gate->GetComponent<ChallangeFinisher>();
+  auto* menu = GameObject::Find("GameCanvas")->GetComponent<PauseResumeMenu>();
+  ASSERT_TRUE(turret && finish && menu);
+  EXPECT_EQ(GameObject::Find("FireP"), nullptr) << "no weapon, no fire button";
+  bool aimed = false, fired = false, hit = false;
+  for (int i = 0; i < 40 * 60 && !menu->GameFinished; ++i) {
+    input.Frame(1.0 / 60);
+    aimed = aimed || turret->transform()->rotation() != Quaternion::identity();
+    fired = fired || GameObject::Find("TurretBullet(Clone)");
+    GameObject* hole = GameObject::Find("BulletHole(Clone)");
+    hit = hit || (hole && hole->transform()->root()->gameObject()->CompareTag("Player"));
+  }
+  ASSERT_TRUE(menu->GameFinished) << "the truck never reached the finish";
+  EXPECT_TRUE(aimed && fired) << "the turret did not shoot at the truck";
+  EXPECT_TRUE(hit) << "no bullet hit the truck";
+  float best = Prefs::GetFloat(keys::ChallangeKey(3, 0));
+  EXPECT_NEAR(best, finish->count(), 1e-6f);
+  EXPECT_GT(best, 8.0f);
+  EXPECT_LT(best, 30.0f);
+  input.Frame(1.0 / 60);
+  EXPECT_EQ(keys::LastFinished.Get(), 30) << "progress is recorded by play";
+  EXPECT_NE(GameObject::Find("FinishPanel"), nullptr);
+  for (int i = 0; i < 6 * 60; ++i) input.Frame(1.0 / 60);
+  EXPECT_FALSE(Time::timeScale() > 0.01f) << "the finished level stays paused";
+  GameObject::Find("GameCanvas")->SendMessage("NextLevel");
+  EXPECT_EQ(keys::LevelState.Get(), 1);
+  engine.DestroySceneObjects();
+  Input::Reset();
+  Prefs::Install(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""Writes tests/missions/content/scenes/MissionYard.scene.json: a small level that stages the finish and
+fail triggers, a turret with its zone, a blast with its debris and a missile trigger for the roof
+launcher of a box truck, each zone 30 m from the next along +X, so that one test drives through them all."""
+import json
+import os
+
+ZONES = {"fail": 30, "lake": 60, "finish": 90, "lightning": 120, "turret": 150, "blast": 180, "missiles": 210}
+
+
+def zone(name, x, comps, children=(), size=(8, 6, 8)):
+    return {"name": name, "position": [x, 1, 0], "components": [
+        {"type": "BoxCollider", "fields": {"isTrigger": True, "size": list(size)}}, *comps], "children": list(children)}
+
+
+def scene():
+    canvas = {"name": "GameCanvas", "tag": "GameController", "components": [
+        {"type": "PauseResumeMenu", "fields": {"InGame": {"ref": "inGame"}, "PauseMenu": {"ref": "pauseMenu"},
+                                               "Elementals": {"ref": "elementals"}}}],
+        "children": [{"name": "InGame", "id": "inGame"}, {"name": "PauseMenu", "id": "pauseMenu"},
+                     {"name": "Elementals", "id": "elementals", "children": [
+                         {"name": "Fail"}, {"name": "Finish"}, {"name": "HideOnEnd"}]},
+                     {"name": "MenuDarkPanel", "components": [{"type": "Image", "fields": {"color": [0, 0, 0, 0]}}]},
+                     {"name": "OptionsMenu"},
+                     # What the vehicle controller reads: the on-screen controls and the camera's countdown.
+                     *[{"name": n, "components": [{"type": "TolvaUIController", "fields": {}}]}
+                       for n in ["GasP", "BrakeP", "LeftP", "RightP", "handBP", "BoostP"]],
+                     {"name": "FillCamObj", "components": [{"type": "Image", "fields": {}}]}]}
+    truck = {"name": "Truck", "tag": "Player", "position": [5, 1, 0], "components": [
+        {"type": "BoxCollider", "fields": {"size": [2, 1, 4]}},
+        {"type": "Rigidbody", "fields": {"mass": 1000, "useGravity": False}},
+        {"type": "TolvaCarControllerV2", "fields": {}}], "children": [
+        {"name": "car_roof_mod6B_Launcher", "position": [0, 1, 0], "components": [
+            {"type": "MissileLauncher", "fields": {"Count": 2, "Missile": {"template": "TestMissile"},
+                                                   "Dots": [{"ref": "dot"}]}}],
+         "children": [{"name": "Dot", "id": "dot", "position": [0, 0.3, 0.5]}]}]}
+    tree = {"name": "LakeTree", "position": [60, 1, 12], "components": [
+        {"type": "Rigidbody", "fields": {"useGravity": False}}, {"type": "BoxCollider", "fields": {}},
+        {"type": "ConfigurableJoint", "id": "lakeJoint", "fields": {}}]}
+    turret = {"name": "Gun", "id": "gun", "position": [150, 12, 20], "components": [
+        {"type": "Turret", "fields": {"Bullet": {"template": "TestBullet"}}}]}
+    debris = [{"name": "Debris%d" % i, "id": "debris%d" % i, "position": [180 + i, 1, 3], "components": [
+        {"type": "BoxCollider", "fields": {"size": [0.5, 0.5, 0.5]}},
+        {"type": "Rigidbody", "fields": {"isKinematic": True, "useGravity": False}}]} for i in range(3)]
+    pivots = [{"name": "CamObject", "tag": "CamObject", "components": [{"type": "CamObject", "fields": {}}]},
+              {"name": "CamInObject", "tag": "CamInObject", "components": [{"type": "InnerCamP", "fields": {}}]}]
+    return {"objects": [
+        canvas, truck, *pivots, tree, turret, *debris,
+        {"name": "TruckHookMsg", "components": [{"type": "Makara", "fields": {}}]},
+        {"name": "CarDamage"},
+        zone("FailZone", ZONES["fail"], [{"type": "LevelFailer", "fields": {}}]),
+        zone("LakeZone", ZONES["lake"], [{"type": "Level1LakeGame", "fields": {"myAgac": {"ref": "lakeJoint"}}}]),
+        zone("FinishZone", ZONES["finish"], [{"type": "Level1_2Fin", "fields": {}}]),
+        zone("LightningZone", ZONES["lightning"], [
+            {"type": "AudioSource", "fields": {}},
+            {"type": "ElectirctyDisas", "fields": {"Lightn": {"template": "Spark"}, "Fire": {"template": "Spark"}}}]),
+        zone("TurretZone", ZONES["turret"], [{"type": "TurretArea", "fields": {"myTurret": {"ref": "gun"}}}]),
+        zone("BlastZone", ZONES["blast"], [
+            {"type": "AudioSource", "fields": {}},
+            {"type": "ExplosionBig", "fields": {"force": 200000, "radius": 10,
+                                                "myObjects": [{"ref": "debris%d" % i} for i in range(3)]}}],
+             children=[{"name": "Fireball", "active": False}]),
+        zone("MissileZone", ZONES["missiles"], [{"type": "MissileTrigger", "fields": {}}]),
+    ]}
+
+
+if __name__ == "__main__":
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, "content", "scenes", "Loading.scene.json"), "w") as f:
+        f.write('{"objects": []}\n')
+    with open(os.path.join(here, "content", "scenes", "MissionYard.scene.json"), "w") as f:
+        json.dump(scene(), f, indent=1)
+        f.write("\n")

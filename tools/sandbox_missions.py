@@ -1,0 +1,122 @@
+"""The sandbox's missions, kept apart from the terrain and scenery of make_sandbox.py, which calls this:
+under career state 0 of the sandbox, a timed run along the straight to a finish gate (the challenge with
+its counter, best time and ghost) past a turret that wakes when the truck drives into its zone and shoots
+at it. Free driving runs no state, so the measured drives never meet them.
+
+Also the templates they use: the turret's bullet with its hole and impact effects, and the translucent
+truck the ghost of the best run is shown with."""
+
+RUN_X = -40.0       # the straight's line (make_sandbox.START's x)
+FINISH_Z = -60.0    # the finish gate, 165 m up the straight from the start
+TURRET = (-54.0, -150.0)  # beside the straight, 75 m from the start
+TURRET_ZONE = (-40.0, -150.0, 36.0, 70.0)  # x, z, width, length of its wake-up zone
+
+
+def mesh(primitive, color, shader="Standard"):
+    return [{"type": "MeshFilter", "fields": {"primitive": primitive}},
+            {"type": "MeshRenderer", "fields": {"color": list(color), "shader": shader}}]
+
+
+def part(name, pos, scale, color, primitive="Cube", shader="Standard", rot=(0, 0, 0)):
+    o = {"name": name, "position": list(pos), "scale": list(scale), "components": mesh(primitive, color, shader)}
+    if rot != (0, 0, 0):
+        o["rotation"] = list(rot)
+    return o
+
+
+def trigger(size):
+    return {"type": "BoxCollider", "fields": {"isTrigger": True, "size": list(size)}}
+
+
+def effect(name, primitive, scale, color, seconds):
+    """A short flash left where a bullet hit; its remover takes it."""
+    return {"name": name, "scale": list(scale), "components": [
+        *mesh(primitive, color, "Unlit" if color[3] >= 1 else "Transparent/Diffuse"),
+        {"type": "Destroyer", "fields": {"myTime": seconds}}]}
+
+
+def templates():
+    ghost_glass = (0.55, 0.8, 1.0, 0.3)
+    return [
+        # 60 m/s from the muzzle: Force × frame time is one physics step's force on a 50 g body.
+        {"name": "TurretBullet", "scale": [0.12, 0.12, 0.12], "components": [
+            *mesh("Sphere", (1.0, 0.85, 0.3, 1), "Unlit"),
+            {"type": "SphereCollider", "fields": {"radius": 0.5}},
+            {"type": "Rigidbody", "fields": {"mass": 0.05, "useGravity": False}},
+            {"type": "Bullet", "fields": {"Holes": [{"template": "BulletHole"}, {"template": "BulletSpark"},
+                                                    {"template": "BulletDust"}], "Force": 9000}}]},
+        effect("BulletHole", "Cube", (0.12, 0.12, 0.02), (0.05, 0.05, 0.05, 1), 8),
+        effect("BulletSpark", "Sphere", (0.3, 0.3, 0.3), (1.0, 0.7, 0.2, 1), 0.15),
+        effect("BulletDust", "Sphere", (0.6, 0.6, 0.6), (0.55, 0.5, 0.42, 0.5), 0.4),
+        # The roof launcher's missile: a body and a nose cone with a flame at the tail; it flies by itself
+        # (no rigid body) and goes after 5 s.
+        {"name": "Missile", "components": [{"type": "Missile"}], "children": [
+            part("Body", (0, 0, 0), (0.16, 0.6, 0.16), (0.85, 0.85, 0.82, 1), "Cylinder", rot=(90, 0, 0)),
+            part("Nose", (0, 0, 0.75), (0.16, 0.3, 0.16), (0.8, 0.15, 0.1, 1), "Cone", rot=(90, 0, 0)),
+            part("Flame", (0, 0, -0.75), (0.12, 0.12, 0.3), (1.0, 0.6, 0.1, 1), "Sphere", "Unlit")]},
+        # A piece a blast throws, made with the blast: kinematic until released, gone 6 s after it appears.
+        {"name": "Debris", "scale": [0.6, 0.4, 0.5], "components": [
+            *mesh("Cube", (0.35, 0.33, 0.3, 1)),
+            {"type": "BoxCollider", "fields": {}},
+            {"type": "Rigidbody", "fields": {"mass": 20, "isKinematic": True}},
+            {"type": "Destroyer", "fields": {"myTime": 6}}]},
+        # The vehicle's weapons, for a vehicle to carry on its roof (tagged "Weapon" for the fire button).
+        # The cannon's barrel rests at its parent's origin, where the recoil snaps it back from.
+        {"name": "RoofCannon", "tag": "Weapon", "components": [
+            {"type": "BigCannon", "fields": {"myParts": {"ref": "muzzle"}, "Namlu": {"ref": "barrel"}}},
+            {"type": "AudioSource", "fields": {"spatialBlend": 1}}], "children": [
+            part("Mount", (0, 0.2, 0), (0.9, 0.4, 1.0), (0.3, 0.33, 0.27, 1)),
+            {"name": "Barrel", "id": "barrel", "children": [
+                part("Tube", (0, 0.35, 0.9), (0.16, 0.8, 0.16), (0.15, 0.15, 0.15, 1), "Cylinder", rot=(90, 0, 0))]},
+            {"name": "Muzzle", "id": "muzzle", "position": [0, 0.35, 1.75], "components": [
+                {"type": "ParticleSystem", "fields": {
+                    "playOnAwake": False, "loop": False, "duration": 0.25, "emissionRate": 80, "startSpeed": 7,
+                    "startSize": 0.5, "startColor": [0.55, 0.53, 0.5, 0.8], "startLifetime": 1.2, "coneAngle": 18,
+                    "maxParticles": 60}}]}]},
+        {"name": "car_roof_mod6B_Launcher", "tag": "Weapon", "components": [
+            {"type": "MissileLauncher", "fields": {"Count": 4, "Missile": {"template": "Missile"},
+                                                   "Dots": [{"ref": "dot%d" % i} for i in range(4)]}}],
+         "children": [part("Rack", (0, 0.2, 0), (1.2, 0.4, 1.4), (0.3, 0.33, 0.27, 1)),
+                      *[{"name": "Dot%d" % i, "id": "dot%d" % i, "position": [x, 0.5, 0.8]}
+                        for i, x in enumerate([-0.45, -0.15, 0.15, 0.45])]]},
+        # The best run's truck: the truck's outline in glass, no colliders, so nothing meets it.
+        {"name": "ChallengeGhost", "children": [
+            part("Body", (0, 1.2, 0), (2.2, 1.0, 5.6), ghost_glass, shader="Transparent/Diffuse"),
+            part("Cab", (0, 2.1, 1.5), (2.1, 1.0, 1.8), ghost_glass, shader="Transparent/Diffuse"),
+            *[part("Wheel%d" % i, (x, 0.55, z), (1.1, 0.35, 1.1), ghost_glass, "Cylinder", "Transparent/Diffuse",
+                   rot=(0, 0, 90)) for i, (x, z) in enumerate([(-1.1, 1.8), (1.1, 1.8), (-1.1, -1.8), (1.1, -1.8)])]]},
+    ]
+
+
+def finish_gate(height):
+    y = height(RUN_X, FINISH_Z)
+    post = lambda name, x: part(name, (x, 3, 0), (0.5, 6, 0.5), (0.9, 0.9, 0.88, 1))  # noqa: E731
+    return {"name": "ChallengeFinish", "position": [RUN_X, round(y, 3), FINISH_Z], "components": [
+        trigger((24, 8, 3)),
+        {"type": "ChallangeFinisher", "fields": {"AchivCode": "CgkIsandbox_run",
+                                                 "ghostTemplate": {"template": "ChallengeGhost"}}}],
+        "children": [post("PostL", -12), post("PostR", 12),
+                     part("Banner", (0, 6.2, 0), (24.5, 1.2, 0.3), (0.95, 0.55, 0.1, 1)),
+                     part("Line", (0, 0.03, 0), (24, 0.05, 0.6), (1, 1, 1, 1), shader="Unlit")]}
+
+
+def turret(height):
+    x, z = TURRET
+    y = height(x, z)
+    zx, zz, zw, zl = TURRET_ZONE
+    gun = {"name": "TurretHead", "id": "turretHead", "position": [0, 3.2, 0], "components": [
+        {"type": "Turret", "fields": {"Bullet": {"template": "TurretBullet"}}},
+        {"type": "AudioSource", "fields": {"spatialBlend": 1}}], "children": [
+        part("Housing", (0, 0, 0), (1.4, 0.9, 1.4), (0.32, 0.36, 0.28, 1)),
+        part("Barrel", (0, 0, 1.3), (0.18, 1.1, 0.18), (0.15, 0.15, 0.15, 1), "Cylinder", rot=(90, 0, 0))]}
+    base = {"name": "Turret", "position": [x, round(y, 3), z], "components": [
+        {"type": "BoxCollider", "fields": {"size": [1.6, 2.8, 1.6], "center": [0, 1.4, 0]}}], "children": [
+        part("Base", (0, 1.4, 0), (1.6, 2.8, 1.6), (0.36, 0.4, 0.3, 1), "Cylinder"), gun]}
+    area = {"name": "TurretArea", "position": [zx, round(height(zx, zz), 3) + 3, zz], "components": [
+        trigger((zw, 8, zl)), {"type": "TurretArea", "fields": {"myTurret": {"ref": "turretHead"}}}]}
+    return [base, area]
+
+
+def state0(height):
+    """What career state 0 of the sandbox adds: the timed run and the turret on its way."""
+    return [finish_gate(height), *turret(height)]
