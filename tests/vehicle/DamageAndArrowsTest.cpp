@@ -5,6 +5,7 @@
 #include "game/common/VehicleHooks.h"
 #include "game/vehicle/ArrowScript.h"
 #include "game/vehicle/CarDamage.h"
+#include "game/vehicle/GuideArrows.h"
 #include "game/vehicle/PathPoint.h"
 #include "tests/vehicle/VehicleFixture.h"
 
@@ -167,4 +168,43 @@ TEST_F(VehicleWorld, AMarkerLetsItsSpawnerWorkOnlyWhileTheCameraSeesIt) {
     engine.RunFrames(1);
     EXPECT_EQ(spawner->Work, c.seen) << c.where;
   }
+}
+
+// The sandbox's guide: arrows go out every interval while the marker is in view, none while it is not.
+TEST_F(VehicleWorld, GuideArrowsGoOutOnlyWhileTheirMarkerIsSeen) {
+  auto* camera = GameObject::Create("Camera");
+  camera->tag = "MainCamera";
+  camera->AddComponent<Camera>();
+  auto* root = GameObject::Create("GuideArrows");
+  auto* guide = root->AddComponent<GuideArrows>();
+  auto* marker = GameObject::Create("Marker");
+  marker->transform()->SetParent(root->transform());
+  marker->AddComponent<ArrowChild>();
+  for (float z : {30.0f, 60.0f}) {
+    auto* p = GameObject::Create("Point");
+    p->transform()->SetPosition({0, 0, z});
+    guide->Path.push_back(p->transform());
+  }
+  guide->Arrow = TemplateRef{"GuideArrow", ContentDir()};
+  guide->Interval = 2;
+  guide->Speed = 0.1f;
+  auto count = [] {
+    int n = 0;
+    for (GameObject* a = GameObject::Find("GuideArrow(Clone)"); a; a = GameObject::Find("GuideArrow(Clone)"))
+      a->name = "Counted", ++n;
+    for (GameObject* a = GameObject::Find("Counted"); a; a = GameObject::Find("Counted"))
+      a->name = "GuideArrow(Clone)";
+    return n;
+  };
+  marker->transform()->SetPosition({0, 0, 20});
+  Seconds(5);
+  EXPECT_EQ(count(), 3) << "at 0, 2 and 4 s";
+  GameObject* first = GameObject::Find("GuideArrow(Clone)");
+  ASSERT_NE(first, nullptr);
+  ArrowScript* arrow = first->GetComponent<ArrowScript>();
+  EXPECT_EQ(arrow->Path.size(), 2u);
+  EXPECT_GT(first->transform()->position().z, 30);
+  marker->transform()->SetPosition({0, 0, -20});  // behind the camera
+  Seconds(4);  // the first arrow, 10 s long, still glides
+  EXPECT_EQ(count(), 3) << "none more while unseen";
 }
