@@ -34,14 +34,17 @@ void TekerFosu::OnTriggerExit(Collider* other) {
   if (other->gameObject()->CompareTag("Water")) GetIn = false;
 }
 
+TekerFosu::Spray TekerFosu::SprayFor(float rpm, bool inWater) {
+  float r = std::fabs(rpm);
+  // A wheel that only creeps (suspension settling) stands still: silent, so its loop can pause.
+  if (!inWater || r < 0.5f) return {};
+  if (r < 80) return {r / 80 * 5, r / 40, r / 40};
+  return {5, 1, 1};
+}
+
 void TekerFosu::Update() {
   float r = myWheel ? std::fabs(myWheel->rpm()) : 0.0f;
-  float speed = 0, size = 0, volume = 0;
-  if (GetIn && r < 80) {
-    speed = r / 80 * 5, size = r / 40, volume = r / 40;
-  } else if (GetIn) {
-    speed = 5, size = 1, volume = 1;
-  }
+  auto [speed, size, volume] = SprayFor(r, GetIn);
   if (ParticleSystem* spray = myPart.get()) {
     spray->startSpeed = speed;
     spray->startSize = size;

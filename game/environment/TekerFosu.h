@@ -22,6 +22,12 @@ class TekerFosu : public engine::Component {
   // The splashing loop; the engine-heat model's wheel sound where the level has one.
   engine::AssetRef TekerSesi{"sounds/splash.ogg"};
 
+  struct Spray {
+    float speed = 0, size = 0, volume = 0;
+  };
+  // The spray and the sound for a wheel speed; grows to 80 rpm, where it drops back to full size 1.
+  static Spray SprayFor(float rpm, bool inWater);
+
   void Start() override;
   void Update() override;
   void OnTriggerEnter(engine::Collider* other) override;

@@ -7,15 +7,15 @@
 using namespace engine;
 
 void Tente::OnTriggerEnter(Collider* other) {
-  if (other->gameObject()->CompareTag("Water")) Islak = true, settled_ = false;
+  if (other->gameObject()->CompareTag("Water")) Islak = true;
 }
 
 void Tente::OnTriggerExit(Collider* other) {
-  if (other->gameObject()->CompareTag("Water")) Islak = false, settled_ = false;
+  if (other->gameObject()->CompareTag("Water")) Islak = false;
 }
 
 void Tente::Update() {
-  if (settled_) return;
+  if (settled_ == static_cast<int>(Islak)) return;
   float dt = Time::deltaTime();
   float t = Mathf::Clamp01(Islak ? dt : dt / 30.0f);
   Color target = Islak ? Color(0, 0, 0, 1) : Color(1, 1, 1, 1);
@@ -28,6 +28,6 @@ void Tente::Update() {
       near(MyColor.a, target.a)) {
     MyColor = target;
     if (MeshRenderer* r = MyMat.get()) r->material()->color = MyColor;
-    settled_ = true;
+    settled_ = Islak;
   }
 }

@@ -21,5 +21,5 @@ class Tente : public engine::Component {
   static void Describe(engine::TypeBuilder<Tente>& t) { ENGINE_FIELDS(t, Islak, MyMat, MyColor); }
 
  private:
-  bool settled_ = false;  // the colour has reached its target and is on the material
+  int settled_ = -1;  // 1 or 0: the wet or dry colour is reached and on the material; -1 on the way
 };

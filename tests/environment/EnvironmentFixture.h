@@ -40,7 +40,6 @@ class EnvWorld : public ::testing::Test {
   void Seconds(float s) { engine.RunFrames(static_cast<int>(s * 60.0f + 0.5f)); }
 
  public:
-
   static engine::GameObject* Make(const std::string& name, engine::Vector3 at = {},
                                   engine::GameObject* parent = nullptr) {
     engine::GameObject* o = engine::GameObject::Create(name);
