@@ -12,11 +12,12 @@ using namespace engine;
 
 namespace {
 
-// A kinematic probe the test moves in and out of the volumes, as a camera or a vehicle moves.
-GameObject* Probe(const std::string& name, const std::string& tag, Vector3 at) {
+// A kinematic probe the test moves in and out of the volumes, as the camera rig's trigger sphere or a
+// vehicle moves.
+GameObject* Probe(const std::string& name, const std::string& tag, Vector3 at, bool trigger = false) {
   GameObject* o = EnvWorld::Make(name, at);
   o->tag = tag;
-  o->AddComponent<SphereCollider>();
+  o->AddComponent<SphereCollider>()->isTrigger = trigger;
   auto* body = o->AddComponent<Rigidbody>();
   body->isKinematic = true;
   return o;
@@ -25,7 +26,7 @@ GameObject* Probe(const std::string& name, const std::string& tag, Vector3 at) {
 TEST_F(EnvWorld, AWaterVolumePutsTheCameraUnderAndTellsTheEngineModelOfTheVehicle) {
   Zone("Lake", "Untagged", {0, 0, 0}, {10, 4, 10})->AddComponent<WaterTrigger>();
   auto* heat = Make("GUIEngine")->AddComponent<MessageLog>();
-  GameObject* cam = Probe("Main Camera", "MainCamera", {0, 10, 0});
+  GameObject* cam = Probe("Main Camera", "MainCamera", {0, 10, 0}, true);
   auto* under = cam->AddComponent<CamUnderWater>();
   GameObject* car = Probe("Truck", "Player", {20, 0, 0});
   Seconds(0.2f);
