@@ -53,6 +53,9 @@
 #include "game/flow/typeWriter.h"
 #include "game/level/DriveModeKeys.h"
 #include "game/vehicle/ATVDireksiyon.h"
+#include "game/vehicle/ArrowScript.h"
+#include "game/vehicle/CarDamage.h"
+#include "game/vehicle/EngineHeat.h"
 #include "game/vehicle/GearShifter.h"
 #include "game/vehicle/Huds.h"
 #include "game/vehicle/Kutu.h"
@@ -94,6 +97,11 @@ void RegisterGameTypes() {
   RegisterComponent<Huds>();
   RegisterComponent<Ibreler>();
   RegisterComponent<GearShifter>();
+  RegisterComponent<EngineHeat>();
+  RegisterComponent<CarDamage>();
+  RegisterComponent<ArrowScript>();
+  RegisterComponent<ArrowChild>();
+  RegisterComponent<CheckVisible>();
   RegisterComponent<StartWH>();
   RegisterComponent<TolvaUIController>();
   RegisterComponent<TolvaWidgetController>();

@@ -52,6 +52,31 @@ def wheel_collider(name, pos, v):
             "motorTorque": 0.0}}]}
 
 
+def sound(name):
+    return {"asset": "sounds/%s.ogg" % name}
+
+
+def particles(name, fields, rotation=(-90, 0, 0)):
+    """A template of one particle system (its +Z, the emission axis, up unless turned)."""
+    f = {"simulationSpace": "World"}
+    f.update(fields)
+    return {"name": name, "rotation": list(rotation), "components": [{"type": "ParticleSystem", "fields": f}]}
+
+
+# Steam off a stalled engine's bonnet, a hot engine's hiss as it meets water, and the exhaust smoke,
+# whose rate and colour the controller sets from the accelerator.
+EFFECTS = [
+    particles("Steam", {"emissionRate": 25.0, "startSpeed": 1.6, "startSize": 0.9, "startLifetime": 2.5,
+                        "startColor": [0.92, 0.92, 0.92, 0.45], "coneAngle": 18.0, "gravityModifier": -0.03,
+                        "maxParticles": 80}),
+    particles("Hiss", {"loop": False, "duration": 1.2, "emissionRate": 70.0, "startSpeed": 3.5, "startSize": 0.5,
+                       "startLifetime": 1.0, "startColor": [1, 1, 1, 0.6], "coneAngle": 40.0, "maxParticles": 90}),
+    particles("ExhaustSmoke", {"emissionRate": 0.0, "startSpeed": 1.2, "startSize": 0.35, "startLifetime": 1.4,
+                               "startColor": [0.3, 0.3, 0.35, 0.1], "coneAngle": 12.0, "gravityModifier": -0.02,
+                               "maxParticles": 120}, rotation=(0, 0, 0)),
+]
+
+
 def vehicle(v):
     half = v["track"] / 2
     names = [("FL", -half, v["front"]), ("FR", half, v["front"]), ("RL", -half, v["rear"]),
@@ -73,6 +98,9 @@ def vehicle(v):
         "steerAngle": v["steer"], "highspeedsteerAngle": v["highSteer"], "highspeedsteerAngleAtspeed": v["highSteerAt"],
         "DragVal": v["drag"], "HeatLimit": 100.0, "COM": {"ref": "COM"}, "SteeringWheel": {"ref": "SteeringWheel"},
         "chassis": {"ref": "Chassis"}, "myWheelMat": [],
+        "engineClip": sound("engine"), "skidClip": sound("skid"), "engineStartClip": sound("engine_start"),
+        "crashClips": [sound("crash1"), sound("crash2")], "gearShiftingClips": [sound("gear1"), sound("gear2")],
+        "Egzos": {"ref": "Exhaust"},
     }
     if not v.get("cabinWheel", True):
         ctl["SteeringWheel"] = None
@@ -89,6 +117,10 @@ def vehicle(v):
             {"name": "COM", "id": "COM", "position": list(v["com"])},
             *camera_rig(v),
             {"name": "Wheel Colliders", "children": colliders},
+            # The bonnet the heat model's steam rises from, and the pipe the exhaust smoke leaves by.
+            {"name": "kapot", "position": list(v["bonnet"])},
+            {"template": "ExhaustSmoke", "id": "Exhaust", "name": "Exhaust", "position": list(v["exhaust"]),
+             "rotation": [-30, 180, 0]},
             {"name": "Wheels", "children": models},
         ],
     }
@@ -211,7 +243,8 @@ TRUCK = dict(
     tyreWidth=0.45, spring=45000, damper=5000, torque=2800, maxspeed=60, brake=4800, antiRoll=4000,
     grip=1.1, sideGrip=0.8,
     steer=35, highSteer=8, highSteerAt=60, drag=0.05, shiftRate=25, cabin=(-0.45, 1.9, 1.4),
-    pivot=(0, 1.5, 0), interior=cab_interior((-0.45, 1.9, 1.4), front=2.47, width=2.2, floor=0.8, roof=2.33, back=0.66),
+    pivot=(0, 1.5, 0), bonnet=(0, 1.5, 2.75), exhaust=(0.95, 2.2, 0.55),
+    interior=cab_interior((-0.45, 1.9, 1.4), front=2.47, width=2.2, floor=0.8, roof=2.33, back=0.66),
     curves=curves([(0, 1.0), (20, 0.9), (40, 0.4)], [(0, 0.9), (35, 0.85), (60, 0.4)],
                   [(0, 0.8), (50, 0.75), (70, 0.35)], [(0, 0.7), (60, 0.6), (80, 0.3)]),
     parts=truck_parts)
@@ -256,7 +289,8 @@ JEEP = dict(
     tyreWidth=0.35, spring=30000, damper=3500, torque=1800, maxspeed=90, brake=1900, antiRoll=3000,
     grip=1.2, sideGrip=1.15,
     steer=35, highSteer=6, highSteerAt=80, drag=0.03, shiftRate=20, cabin=(-0.4, 1.55, 0.0),
-    pivot=(0, 1.2, 0), interior=jeep_interior((-0.4, 1.55, 0.0)),
+    pivot=(0, 1.2, 0), bonnet=(0, 1.25, 1.25), exhaust=(0.6, 0.55, -1.95),
+    interior=jeep_interior((-0.4, 1.55, 0.0)),
     curves=curves([(0, 1.0), (15, 0.9), (30, 0.4)], [(0, 0.9), (30, 0.85), (50, 0.4)],
                   [(0, 0.8), (45, 0.75), (65, 0.4)], [(0, 0.7), (60, 0.65), (85, 0.35)],
                   [(0, 0.6), (80, 0.55), (100, 0.3)]),
@@ -279,12 +313,15 @@ ATV = dict(
     tyreWidth=0.28, spring=15000, damper=1400, torque=520, maxspeed=70, brake=380, antiRoll=1500,
     grip=1.4, sideGrip=1.35,
     steer=32, highSteer=8, highSteerAt=60, drag=0.03, shiftRate=15, cabin=(0, 1.5, -0.1),
-    pivot=(0, 1.0, 0), interior=atv_interior(), cabinWheel=False,
+    pivot=(0, 1.0, 0), bonnet=(0, 1.15, 0.35), exhaust=(0.3, 0.75, -0.9), interior=atv_interior(),
+    cabinWheel=False,
     curves=curves([(0, 1.0), (12, 0.8), (20, 0.35), (40, 0.3)], [(0, 0.9), (35, 0.85), (60, 0.4)],
                   [(0, 0.8), (50, 0.75), (70, 0.4)], [(0, 0.7), (60, 0.6), (80, 0.3)]),
     parts=atv_parts)
 
 out = content_json.out_dir(__doc__)
+for effect in EFFECTS:
+    content_json.write(out, "templates/%s.template.json" % effect["name"], effect)
 for v in (TRUCK, SIX, JEEP, ATV):
     t = vehicle(v)
     if v is ATV:
