@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "game/environment/EnvironmentClips.h"
+#include "game/vehicle/EngineHeat.h"
 
 using namespace engine;
 
@@ -19,7 +20,9 @@ void TekerFosu::Start() {
   source->maxDistance = 15;
   source->volume = 0;
   source->loop = true;
-  source->clip = EnvironmentClip(TekerSesi);
+  // The splashing loop is the engine-heat model's wheel sound.
+  if (GameObject* gui = GameObject::Find("GUIEngine"))
+    if (auto* heat = gui->GetComponent<EngineHeat>()) source->clip = EnvironmentClip(heat->TekerSesi);
   source->Play();
   source->Pause();  // silent until the wheel turns in water
   AS = source;

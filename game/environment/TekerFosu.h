@@ -19,8 +19,6 @@ class TekerFosu : public engine::Component {
   bool GetIn = false;
   engine::Ref<engine::AudioSource> AS;
   engine::Ref<engine::Rigidbody> myCar;
-  // The splashing loop; the engine-heat model's wheel sound where the level has one.
-  engine::AssetRef TekerSesi{"sounds/splash.ogg"};
 
   struct Spray {
     float speed = 0, size = 0, volume = 0;
@@ -34,8 +32,8 @@ class TekerFosu : public engine::Component {
   void OnTriggerExit(engine::Collider* other) override;
 
   static void Describe(engine::TypeBuilder<TekerFosu>& t) {
-    ENGINE_FIELDS(t, myWheel, myPart, GetIn, AS, myCar, TekerSesi);
-    t.LooksUpChild(0);
+    ENGINE_FIELDS(t, myWheel, myPart, GetIn, AS, myCar);
+    t.LooksUpChild(0).LooksUpObject("GUIEngine");
   }
 };
 

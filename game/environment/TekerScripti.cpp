@@ -6,34 +6,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/scene/SceneBuilder.h"
+#include "game/vehicle/PathPoint.h"
 
 using namespace engine;
-
-namespace {
-// The point at fraction t along the uniform Catmull-Rom curve through the points (closed when the
-// first and last coincide); past 1 it runs on along the last section.
-Vector3 CurvePoint(const std::vector<Vector3>& p, float t) {
-  size_t n = p.size();
-  if (n == 0) return Vector3::zero();
-  if (n == 1) return p[0];
-  std::vector<Vector3> c(n + 2);
-  for (size_t k = 0; k < n; ++k) c[k + 1] = p[k];
-  if ((p[0] - p[n - 1]).SqrMagnitude() < 1e-10f) {
-    c[0] = p[n - 2];
-    c[n + 1] = p[1];
-  } else {
-    c[0] = p[0] + (p[0] - p[1]);
-    c[n + 1] = p[n - 1] + (p[n - 1] - p[n - 2]);
-  }
-  int sections = static_cast<int>(n) - 1;
-  int i = std::clamp(static_cast<int>(std::floor(t * sections)), 0, sections - 1);
-  float u = t * sections - i;
-  Vector3 a = c[i], b = c[i + 1], cc = c[i + 2], d = c[i + 3];
-  return ((a * -1 + b * 3 - cc * 3 + d) * (u * u * u) + (a * 2 - b * 5 + cc * 4 - d) * (u * u) +
-          (cc - a) * u + b * 2) *
-         0.5f;
-}
-}  // namespace
 
 void TekerScripti::Start() {
   if (MeshFilter* filter = myMeshf.get()) {
@@ -63,10 +38,7 @@ void TekerScripti::Uretim() {
 
 Routine TekerScripti::Spawn() {
   if (MyCamur && transform()->childCount() > 0) {
-    std::vector<Vector3> points;
-    for (auto& t : Cizgi)
-      if (t) points.push_back(t->position());
-    Vector3 at = points.empty() ? transform()->position() : CurvePoint(points, Random::Range(0.0f, 1.0f));
+    Vector3 at = Cizgi.empty() ? transform()->position() : PathPoint(Cizgi, Random::Range(0.0f, 1.0f));
     if (GameObject* clump = Instantiate(MyCamur, at, Quaternion::identity())) {
       Transform* c = clump->transform();
       c->SetParent(transform()->GetChild(0));

@@ -5,12 +5,13 @@
 #include "engine/core/Engine.h"
 #include "engine/physics/WheelCollider.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/common/VehicleHooks.h"
 
 // On each visible wheel model: while the wheel spins forward in mud, throws a mud clump every 0.2 s
 // along the curve through `Cizgi`, hanging the clumps under the model's first child, until 20 hang
-// there. `inMud` comes from the vehicle's wheel alignment. `Starts` runs a tyre-deformation experiment
+// there. `inMud` (the wheel hook's) comes from the vehicle's wheel alignment. `Starts` runs a tyre-deformation experiment
 // on the model's own copy of its mesh.
-class TekerScripti : public engine::Component {
+class TekerScripti : public engine::Component, public WheelMudHook {
  public:
   static constexpr int kMaxClumps = 20;
 
@@ -18,7 +19,6 @@ class TekerScripti : public engine::Component {
   engine::TemplateRef MyCamur;
   bool Uret = false;
   engine::Ref<engine::WheelCollider> myWheel;
-  bool inMud = false;
   float Offset = 0;
   engine::Ref<engine::MeshFilter> myMeshf;
   std::shared_ptr<engine::Mesh> myMesh;
@@ -32,13 +32,11 @@ class TekerScripti : public engine::Component {
   void Update() override;
   // Starts one mud spawn.
   void Uretim();
-  // For writers outside this library (the wheel alignment): the mud contact as a message.
-  void SetInMud(bool mud) { inMud = mud; }
 
   static void Describe(engine::TypeBuilder<TekerScripti>& t) {
     ENGINE_FIELDS(t, Cizgi, MyCamur, Uret, myWheel, inMud, Offset, myMeshf, vertexs, vertexsS, heading, dot,
                   Farest, Starts);
-    t.Message("Uretim", &TekerScripti::Uretim).Message("SetInMud", &TekerScripti::SetInMud);
+    t.Message("Uretim", &TekerScripti::Uretim);
     t.LooksUpChild(0);
   }
 

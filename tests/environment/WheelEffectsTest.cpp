@@ -51,7 +51,6 @@ TEST_F(Cart, SprayAndSplashFollowTheWheelsSpeedInWater) {
   GameObject* wheelObject = wheels[0]->gameObject();
   Make("Spray", {}, wheelObject)->AddComponent<ParticleSystem>();
   auto* fosu = wheelObject->AddComponent<TekerFosu>();
-  fosu->TekerSesi = {};
   Seconds(0.1f);
   ParticleSystem* spray = fosu->myPart.get();
   ASSERT_NE(spray, nullptr);
