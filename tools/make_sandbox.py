@@ -318,6 +318,7 @@ def environment():
         obj("WaterWorks", children=water_features()),
         obj("Breakables", children=breakables()),
         obj("CameraZones", children=camera_zones()),
+        obj("Ambient", children=ambient()),
     ])
 
 
@@ -392,12 +393,30 @@ def breakables():
                                           (0, 1.2, 0)])]
     out.append(obj("BlastRock", (rx, ry + 0.9, rz), id="blastRock", scale=(2.4, 1.8, 2.2), comps=mesh("Sphere", ROCKS[1][1]) + [
         {"type": "SphereCollider", "fields": {"radius": 0.5}},
-        {"type": "AudioSource", "fields": {"playOnAwake": False, "spatialBlend": 1.0, "maxDistance": 120}},
+        {"type": "AudioSource", "fields": {"clip": {"asset": "sounds/explosion.ogg"}, "playOnAwake": False,
+                                           "spatialBlend": 1.0, "maxDistance": 120}},
         {"type": "ExplodableRocks", "fields": {
             "Parts": [{"ref": "fragment%d" % k} for k in range(len(parts))], "ExplosionForce": 4.0e5,
             "ExploParticle": {"template": "Explosion"}, "Distanc": 40.0}}]))
     out.append(obj("BlastFragments", children=parts))
+    # The weapon's fire button shows here while the rock is aimed at (hidden until then).
+    out.append(obj("WeaponFire", children=[obj("FireButton", active=False)]))
     return out
+
+
+def ambient():
+    """The river's murmur where it runs past the yard and the lake, and birds in the woods at the start."""
+    def loop(name, pos, clip, reach):
+        return obj(name, pos, comps=[{"type": "AudioSource", "fields": {
+            "clip": {"asset": "sounds/%s.ogg" % clip}, "loop": True, "volume": 0.6, "spatialBlend": 1.0,
+            "minDistance": 4, "maxDistance": reach, "rolloffMode": "Linear"}}])
+    birds = [obj("Birds%d" % k, pos, comps=[
+        {"type": "AudioSource", "fields": {"playOnAwake": False, "spatialBlend": 1.0, "minDistance": 6,
+                                           "maxDistance": 80, "volume": 0.7}},
+        {"type": "RandomSounder", "fields": {"myClips": [{"asset": "sounds/birds.ogg"}]}}])
+        for k, pos in enumerate([(FLAT[0] - 6, 6, START[1] + 20), (START[0] + 25, 6, START[1] + 60)])]
+    return [loop("RiverMurmur", (RIVER_X, 0, -60), "water", 45), loop("LakeMurmur", (LAKE[0], 0, LAKE[1]), "water", 35),
+            *birds]
 
 
 def camera_zones():
