@@ -57,6 +57,7 @@
 #include "game/vehicle/CarDamage.h"
 #include "game/vehicle/EngineHeat.h"
 #include "game/vehicle/GearShifter.h"
+#include "game/vehicle/GuideArrows.h"
 #include "game/vehicle/Huds.h"
 #include "game/vehicle/Kutu.h"
 #include "game/vehicle/TolvaCarControllerV2.h"
@@ -102,6 +103,7 @@ void RegisterGameTypes() {
   RegisterComponent<ArrowScript>();
   RegisterComponent<ArrowChild>();
   RegisterComponent<CheckVisible>();
+  RegisterComponent<GuideArrows>();
   RegisterComponent<StartWH>();
   RegisterComponent<TolvaUIController>();
   RegisterComponent<TolvaWidgetController>();

@@ -746,12 +746,12 @@ def gauges():
             {"name": "HeatIcon", "id": "heatIcon", "position": [-118, 0, 0], "scale": [0.37, 0.85, 0.85],
              "components": [rect(size=(110, 48)), {"type": "RawImage", "fields": {
                  "texture": {"asset": "textures/ui/heat.png"}, "raycastTarget": False}}]},
-            obj("HeatBack", (38, 0), [rect(size=(220, 14)), image((0.2, 0.19, 0.18, 1), raycastTarget=False)],
+            obj("HeatBack", (28, 0), [rect(size=(220, 14)), image((0.2, 0.19, 0.18, 1), raycastTarget=False)],
                 children=[dict(bar("HeatFill", "heatFill", (1, 1, 1, 1)), scale=[0, 1, 1])])]}
     damage = obj("DamageBack", (290, -96), [rect((0, 1), size=(280, 26)),
                                              image((0.06, 0.055, 0.05, 0.7), raycastTarget=False)], children=[
         obj("Label", (-118, 0), [rect(size=(40, 20)), text("HP", 14, (0.75, 0.7, 0.62, 1), True)]),
-        obj("DamageTrack", (38, 0), [rect(size=(220, 10)), image((0.2, 0.19, 0.18, 1), raycastTarget=False)],
+        obj("DamageTrack", (28, 0), [rect(size=(220, 10)), image((0.2, 0.19, 0.18, 1), raycastTarget=False)],
             children=[dict(bar("CarDamage", "damageBar", (0.3, 0.72, 0.3, 1)), components=[
                 rect(size=(220, 10), pivot=(0, 0.5)), image((0.3, 0.72, 0.3, 1), raycastTarget=False),
                 {"type": "AudioSource", "fields": {"playOnAwake": False}},

@@ -435,6 +435,19 @@ def vehicle(name):
             "position": [START[0], 0.6, START[1]], "rotation": [0, 0, 0]}
 
 
+def guide_arrows():
+    """Arrows from the run up the slope to the plateau, sent while their marker at the slope's foot is
+    in view; the path floats 1.2 m over the ground."""
+    x = START[0]
+    zs = [SLOPE_Z - 70, SLOPE_Z - 25, SLOPE_Z + SLOPE_LEN * 0.5, SLOPE_Z + SLOPE_LEN + 25]
+    points = [obj("Point%d" % k, (x, round(height(x, z) + 1.2, 3), z), id="arrowPoint%d" % k)
+              for k, z in enumerate(zs)]
+    marker = obj("Marker", (x, round(height(x, SLOPE_Z) + 2.0, 3), SLOPE_Z), comps=[{"type": "ArrowChild"}])
+    return obj("GuideArrows", comps=[{"type": "GuideArrows", "fields": {
+        "Path": [{"ref": p["id"]} for p in points], "Arrow": {"template": "GuideArrow"},
+        "Interval": 2.0, "Speed": 0.1, "ScaleFactor": 3.0}}], children=[marker, *points])
+
+
 def scene():
     states = [obj("State%d" % i, active=False) for i in range(STATES)]
     return {"objects": [
@@ -445,6 +458,7 @@ def scene():
         {"name": "Vehicles", "id": "vehicles",
          "children": [vehicle(v) for v in VEHICLES + ["Truck"] * (STATES - len(VEHICLES))]},
         environment(),
+        guide_arrows(),
         obj("City", comps=[{"type": "CityActivator", "fields": {"Environment": {"ref": "env"}}}]),
         # The view switch chases the active vehicle's camera pivot with the follow behaviour.
         level_camera.main_camera((START[0], 4.5, START[1] - 11)),

@@ -92,6 +92,12 @@ EFFECTS = [
 ]
 
 
+# A guide arrow: a flat orange chevron pointing along +Z, glowing (unlit) so it reads in shade.
+GUIDE_ARROW = {"name": "GuideArrow", "scale": [0, 0, 0], "components": [{"type": "ArrowScript"}], "children": [
+    box("Left", (-0.33, 0, -0.2), (0.25, 0.08, 1.0), (1.0, 0.55, 0.1), rot=(0, 45, 0), shader="Unlit"),
+    box("Right", (0.33, 0, -0.2), (0.25, 0.08, 1.0), (1.0, 0.55, 0.1), rot=(0, -45, 0), shader="Unlit")]}
+
+
 def vehicle(v):
     half = v["track"] / 2
     names = [("FL", -half, v["front"]), ("FR", half, v["front"]), ("RL", -half, v["rear"]),
@@ -339,7 +345,7 @@ ATV = dict(
     parts=atv_parts)
 
 out = content_json.out_dir(__doc__)
-for effect in EFFECTS:
+for effect in EFFECTS + [GUIDE_ARROW]:
     content_json.write(out, "templates/%s.template.json" % effect["name"], effect)
 for v in (TRUCK, SIX, JEEP, ATV):
     t = vehicle(v)

@@ -34,11 +34,12 @@ void EngineHeat::Update() {
     Heat += dt * m * r * 0.25f;
   else if (myCar->rwd)
     Heat += dt * m * r * 0.5f;
-  if (m != 0) Dus = false;
-  if (m == 0 && !BirKereci) {
-    BirKereci = true;
-    StartCoroutine(Idle());
+  // Any throttle restarts the count: cooling waits 5 s from the last release, not from the first.
+  if (m != 0) {
+    Dus = false;
+    BirKereci = false;
   }
+  if (m == 0 && !BirKereci) Dusur();
   // The water term goes with the square of the frame time, so it cools twice as fast at 30 fps.
   if (water > 1)
     Heat -= dt * water * dt + dt * 0.25f * (1 - m);
@@ -62,9 +63,9 @@ void EngineHeat::Update() {
   }
 }
 
-Routine EngineHeat::Idle() {
+Routine EngineHeat::Idle(int count) {
   co_await WaitForSeconds(5);
-  if (BirKereci) {
+  if (BirKereci && count == idleCount_) {
     Dus = true;
     BirKereci = false;
   }
@@ -73,7 +74,7 @@ Routine EngineHeat::Idle() {
 void EngineHeat::Dusur() {
   if (BirKereci) return;
   BirKereci = true;
-  StartCoroutine(Idle());
+  StartCoroutine(Idle(++idleCount_));
 }
 
 Routine EngineHeat::Warn() {

@@ -39,7 +39,8 @@ class EngineHeat : public engine::Component {
 
  private:
   std::shared_ptr<engine::AudioClip> tiss_;
-  engine::Routine Idle();
+  int idleCount_ = 0;  // the idle count a waiting timer belongs to; only the latest may start cooling
+  engine::Routine Idle(int count);
   engine::Routine Warn();
   engine::Routine FailLater();
   void FindCar();
