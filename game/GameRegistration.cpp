@@ -16,6 +16,22 @@
 #include "game/camera/MatChanger.h"
 #include "game/camera/MouseOrbit.h"
 #include "game/camera/SmoothFollow.h"
+#include "game/environment/AgacKiran.h"
+#include "game/environment/Agaclar.h"
+#include "game/environment/AreaColor.h"
+#include "game/environment/CrashSound.h"
+#include "game/environment/DragChanger.h"
+#include "game/environment/ExplodableRocks.h"
+#include "game/environment/KucukTaslar.h"
+#include "game/environment/RiverScript.h"
+#include "game/environment/ScrollUVofWater.h"
+#include "game/environment/SwimmableObjects.h"
+#include "game/environment/TekerFosu.h"
+#include "game/environment/TekerScripti.h"
+#include "game/environment/Tente.h"
+#include "game/environment/WaterInParticle.h"
+#include "game/environment/WaterTrigger.h"
+#include "game/environment/destroyAfter.h"
 #include "game/flow/Achivementer.h"
 #include "game/flow/CanvasBoyut.h"
 #include "game/flow/CanvasScale.h"
@@ -102,6 +118,26 @@ void RegisterGameTypes() {
   RegisterComponent<FogCamChanger>();
   RegisterComponent<SmoothFollow>();
   RegisterComponent<MouseOrbit>();
+  RegisterComponent<WaterTrigger>();
+  RegisterComponent<WaterInParticle>();
+  RegisterComponent<SwimmableObjects>();
+  RegisterComponent<RiverScript>();
+  RegisterComponent<DragChanger>();
+  RegisterComponent<TekerFosu>();
+  RegisterComponent<TekerFosurdat>();
+  RegisterComponent<TekerScripti>();
+  RegisterComponent<Tente>();
+  RegisterComponent<AgacKiran>();
+  RegisterComponent<Agaclar>();
+  RegisterComponent<Yapraklar>();
+  RegisterComponent<KucukTaslar>();
+  RegisterComponent<ExplodableRocks>();
+  RegisterComponent<OnthrRock>();
+  RegisterComponent<CrashSound>();
+  RegisterComponent<RandomSounder>();
+  RegisterComponent<destroyAfter>();
+  RegisterComponent<ScrollUVofWater>();
+  RegisterComponent<AreaColor>();
 }
 
 void RegisterEveryType() {

@@ -33,9 +33,19 @@ TYRE = (0.08, 0.08, 0.08)
 RIM = (0.6, 0.6, 0.62)
 
 
-def wheel_model(name, diameter, width):
-    # The model object takes the wheel pose; its children lie along the axle (local X).
-    return {"name": name, "id": name, "children": [
+def wheel_model(name, diameter, width, wheel=None):
+    # The model object takes the wheel pose; its children lie along the axle (local X). Its first child
+    # holds the mud clumps the wheel effects throw, from points round the tyre's tread.
+    r = diameter / 2
+    tread = [{"name": "Tread%d" % k, "id": "%sTread%d" % (name, k),
+              "position": [0, round(-r * math.cos(a), 3), round(-r * math.sin(a), 3)]}
+             for k, a in enumerate((-0.6, 0.0, 0.6))]
+    effects = [{"type": "TekerScripti", "fields": {
+        "Cizgi": [{"ref": t["id"]} for t in tread], "MyCamur": {"template": "MudClump"},
+        "myWheel": wheel, "Offset": round(width * 0.4, 3)}}] if wheel else []
+    return {"name": name, "id": name, "components": effects, "children": [
+        {"name": "Mud"},
+        *tread,
         cyl("Tyre", (0, 0, 0), diameter, width, TYRE),
         cyl("Rim", (0, 0, 0), diameter * 0.55, width * 1.05, RIM),
         box("Spoke", (0, 0, 0), (width * 1.1, diameter * 0.5, 0.08), RIM),
@@ -49,7 +59,12 @@ def wheel_collider(name, pos, v):
             "mass": v["wheelMass"], "wheelDampingRate": 1.0,
             "suspensionSpring.spring": v["spring"], "suspensionSpring.damper": v["damper"],
             "forwardFriction.stiffness": v["grip"], "sidewaysFriction.stiffness": v["sideGrip"],
-            "motorTorque": 0.0}}]}
+            "motorTorque": 0.0}},
+        # The wheel feels the water with a trigger sphere of its size, and sprays from its first child.
+        {"type": "SphereCollider", "fields": {"isTrigger": True, "radius": v["radius"]}},
+        {"type": "TekerFosu", "fields": {}}],
+        "children": [{"template": "Spray", "name": "Spray", "position": [0, -v["radius"] * 0.8, 0],
+                      "rotation": [-60, 180, 0]}]}
 
 
 def sound(name):
@@ -90,7 +105,7 @@ def vehicle(v):
     extras = [("XL", -half, v["extra"]), ("XR", half, v["extra"])] if "extra" in v else []
     y = v["mount"]
     colliders = [wheel_collider(n, (x, y, z), v) for n, x, z in names + extras]
-    models = [wheel_model(n + "Model", v["radius"] * 2, v["tyreWidth"]) for n, _, _ in names + extras]
+    models = [wheel_model(n + "Model", v["radius"] * 2, v["tyreWidth"], n + "W") for n, _, _ in names + extras]
     ctl = {
         "FrontLeftWheelTransform": {"ref": "FLModel"}, "FrontRightWheelTransform": {"ref": "FRModel"},
         "RearLeftWheelTransform": {"ref": "RLModel"}, "RearRightWheelTransform": {"ref": "RRModel"},
@@ -117,6 +132,10 @@ def vehicle(v):
                                              "centerOfMass": list(v["com"])}},
             {"type": "BoxCollider", "fields": {"center": list(v["boxCenter"]), "size": list(v["boxSize"])}},
             {"type": "TolvaCarControllerV2", "fields": ctl},
+            # Trees break and scenery sounds on impact, through the vehicle's own source.
+            {"type": "AudioSource", "fields": {"playOnAwake": False, "spatialBlend": 1.0, "minDistance": 5}},
+            {"type": "AgacKiran", "fields": {"Crash": [sound("wood")]}},
+            {"type": "CrashSound", "fields": {"Rocks": [sound("rock")], "Woods": [sound("wood")]}},
         ],
         "children": [
             {"name": "Chassis", "id": "Chassis", "children": v["parts"]},

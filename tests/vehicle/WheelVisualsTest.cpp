@@ -85,8 +85,12 @@ TEST_F(WheelVisuals, WheelsInMudSinkSpinFasterAndDrag) {
     TolvaCarControllerV2* car = Spawn("Jeep", {c.x, 0.6f, 0});
     ASSERT_NE(car, nullptr);
     std::vector<Wheel> wheels = Wheels(car);
-    std::vector<MudFlag*> flags;
-    for (const Wheel& w : wheels) flags.push_back(w.model->gameObject()->AddComponent<MudFlag>());
+    // The templates' wheel models carry the wheel effects; a bare model gets a flag of its own.
+    std::vector<WheelMudHook*> flags;
+    for (const Wheel& w : wheels) {
+      auto* hook = w.model->gameObject()->GetComponent<WheelMudHook>();
+      flags.push_back(hook ? hook : w.model->gameObject()->AddComponent<MudFlag>());
+    }
     axes.vertical = 1;
     Seconds(1.5f);
     // Wheels spinning in mud shift up often, and a gear change cuts the drive: wait for it to push.
