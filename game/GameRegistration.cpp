@@ -19,6 +19,22 @@
 #include "game/combat/Explosions.h"
 #include "game/combat/Turret.h"
 #include "game/combat/Weapons.h"
+#include "game/environment/AgacKiran.h"
+#include "game/environment/Agaclar.h"
+#include "game/environment/AreaColor.h"
+#include "game/environment/CrashSound.h"
+#include "game/environment/DragChanger.h"
+#include "game/environment/ExplodableRocks.h"
+#include "game/environment/KucukTaslar.h"
+#include "game/environment/RiverScript.h"
+#include "game/environment/ScrollUVofWater.h"
+#include "game/environment/SwimmableObjects.h"
+#include "game/environment/TekerFosu.h"
+#include "game/environment/TekerScripti.h"
+#include "game/environment/Tente.h"
+#include "game/environment/WaterInParticle.h"
+#include "game/environment/WaterTrigger.h"
+#include "game/environment/destroyAfter.h"
 #include "game/flow/Achivementer.h"
 #include "game/flow/CanvasBoyut.h"
 #include "game/flow/CanvasScale.h"
@@ -45,7 +61,11 @@
 #include "game/missions/Makara.h"
 #include "game/missions/TutoTextScaler.h"
 #include "game/vehicle/ATVDireksiyon.h"
+#include "game/vehicle/ArrowScript.h"
+#include "game/vehicle/CarDamage.h"
+#include "game/vehicle/EngineHeat.h"
 #include "game/vehicle/GearShifter.h"
+#include "game/vehicle/GuideArrows.h"
 #include "game/vehicle/Huds.h"
 #include "game/vehicle/Kutu.h"
 #include "game/vehicle/TolvaCarControllerV2.h"
@@ -86,6 +106,12 @@ void RegisterGameTypes() {
   RegisterComponent<Huds>();
   RegisterComponent<Ibreler>();
   RegisterComponent<GearShifter>();
+  RegisterComponent<EngineHeat>();
+  RegisterComponent<CarDamage>();
+  RegisterComponent<ArrowScript>();
+  RegisterComponent<ArrowChild>();
+  RegisterComponent<CheckVisible>();
+  RegisterComponent<GuideArrows>();
   RegisterComponent<StartWH>();
   RegisterComponent<TolvaUIController>();
   RegisterComponent<TolvaWidgetController>();
@@ -121,6 +147,26 @@ void RegisterGameTypes() {
   RegisterComponent<MissileTrigger>();
   RegisterComponent<ExplosionBig>();
   RegisterComponent<Destroyer>();
+  RegisterComponent<WaterTrigger>();
+  RegisterComponent<WaterInParticle>();
+  RegisterComponent<SwimmableObjects>();
+  RegisterComponent<RiverScript>();
+  RegisterComponent<DragChanger>();
+  RegisterComponent<TekerFosu>();
+  RegisterComponent<TekerFosurdat>();
+  RegisterComponent<TekerScripti>();
+  RegisterComponent<Tente>();
+  RegisterComponent<AgacKiran>();
+  RegisterComponent<Agaclar>();
+  RegisterComponent<Yapraklar>();
+  RegisterComponent<KucukTaslar>();
+  RegisterComponent<ExplodableRocks>();
+  RegisterComponent<OnthrRock>();
+  RegisterComponent<CrashSound>();
+  RegisterComponent<RandomSounder>();
+  RegisterComponent<destroyAfter>();
+  RegisterComponent<ScrollUVofWater>();
+  RegisterComponent<AreaColor>();
 }
 
 void RegisterEveryType() {

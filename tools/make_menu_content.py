@@ -768,6 +768,45 @@ def drive_mode_selector():
                      mode("ReverseMark", "R", "REVERSE", -82, "Reverse")]}
 
 
+def heat_pixel(x, y):
+    # A thermometer: a bulb at the bottom on a rounded tube, drawn white so the heat model tints it.
+    tube = rounded_box(x, y, 32, 24, 7, 18, 7)
+    bulb = math.hypot(x - 32, y - 48) - 11
+    marks = min(rounded_box(x, y, 46, 14 + 8 * k, 5, 1.2, 1) for k in range(3))
+    return over((0, 0, 0, 0), (255, 255, 255, int(255 * cover(min(tube, bulb, marks)))))
+
+
+def gauges():
+    """The engine's heat (a thermometer that reddens and pulses near the limit, on a filling bar) and the
+    vehicle's damage bar, top left beside the camera countdown."""
+    bar = lambda name, bid, color: {  # noqa: E731
+        "name": name, "id": bid, "position": [-110, 0, 0],
+        "components": [rect(size=(220, 14), pivot=(0, 0.5)), image(color, raycastTarget=False)]}
+    heat = {"name": "GUIEngine", "position": [290, -52, 0], "components": [
+        rect((0, 1), size=(280, 44)), image((0.06, 0.055, 0.05, 0.7), raycastTarget=False),
+        {"type": "AudioSource", "fields": {"playOnAwake": False}},
+        {"type": "EngineHeat", "fields": {
+            "HeatMeter": {"ref": "heatFill"}, "HeatFiller": "heatFill", "HeatIc": "heatIcon",
+            "Mist": {"template": "Steam"}, "Fiss": {"template": "Hiss"},
+            "TissSound": {"asset": "sounds/hiss.ogg"}, "TekerSesi": {"asset": "sounds/splash.ogg"}}}],
+        "children": [
+            {"name": "HeatIcon", "id": "heatIcon", "position": [-118, 0, 0], "scale": [0.37, 0.85, 0.85],
+             "components": [rect(size=(110, 48)), {"type": "RawImage", "fields": {
+                 "texture": {"asset": "textures/ui/heat.png"}, "raycastTarget": False}}]},
+            obj("HeatBack", (28, 0), [rect(size=(220, 14)), image((0.2, 0.19, 0.18, 1), raycastTarget=False)],
+                children=[dict(bar("HeatFill", "heatFill", (1, 1, 1, 1)), scale=[0, 1, 1])])]}
+    damage = obj("DamageBack", (290, -96), [rect((0, 1), size=(280, 26)),
+                                             image((0.06, 0.055, 0.05, 0.7), raycastTarget=False)], children=[
+        obj("Label", (-118, 0), [rect(size=(40, 20)), text("HP", 14, (0.75, 0.7, 0.62, 1), True)]),
+        obj("DamageTrack", (28, 0), [rect(size=(220, 10)), image((0.2, 0.19, 0.18, 1), raycastTarget=False)],
+            children=[dict(bar("CarDamage", "damageBar", (0.3, 0.72, 0.3, 1)), components=[
+                rect(size=(220, 10), pivot=(0, 0.5)), image((0.3, 0.72, 0.3, 1), raycastTarget=False),
+                {"type": "AudioSource", "fields": {"playOnAwake": False}},
+                {"type": "CarDamage", "fields": {"CarDamages": 10.0, "Explo": {"asset": "sounds/explosion.ogg"},
+                                                 "Expor": {"template": "Explosion"}, "Fire": {"template": "Fire"}}}])])])
+    return [heat, damage]
+
+
 def game_canvas():
     pause_icon = [obj("Bar L", (-11, 0), [rect(size=(12, 40)), image(CREAM)]),
                   obj("Bar R", (11, 0), [rect(size=(12, 40)), image(CREAM)])]
@@ -779,6 +818,7 @@ def game_canvas():
         pause_btn,
         cam_buttons(),
         dashboard(),
+        *gauges(),
         drive_mode_selector(),
         fire_button(),
         challenge_counter()]}
@@ -839,4 +879,5 @@ if __name__ == "__main__":
         png(ui(icon), w, h, pixel)
     png(ui("camera"), 96, 96, view_switch_pixel)
     png(ui("camlock"), 96, 96, view_lock_pixel)
+    png(ui("heat"), 64, 64, heat_pixel)
     content_json.write(out, "templates/GameCanvas.template.json", game_canvas())

@@ -4,6 +4,7 @@ one body: the in-level canvas over ten career states, a truck for each state, su
 and the level's title. LEVELS holds all that sets one apart from another. Run it after changing them and
 commit what it writes (tools/make_content.py runs every generator)."""
 import content_json
+import level_camera
 
 LEVELS = [("Military", (0.45, 0.42, 0.3)), ("Mountain", (0.42, 0.44, 0.4))]  # scene, ground colour
 STATES = 10
@@ -26,12 +27,7 @@ def level(name, ground):
                 "ambientLight": [0.42, 0.44, 0.48], "skyTopColor": [0.27, 0.47, 0.76],
                 "skyHorizonColor": [0.74, 0.8, 0.84], "groundColor": [0.32, 0.3, 0.25]}}]}]},
         {"name": "City", "components": [{"type": "CityActivator", "fields": {"Environment": {"ref": "env"}}}]},
-        {"name": "Main Camera", "tag": "MainCamera", "position": [0, 5.5, -12], "components": [
-            {"type": "Camera", "fields": {"fieldOfView": 55, "nearClipPlane": 0.3, "farClipPlane": 600}},
-            {"type": "AudioListener", "fields": {}},
-            {"type": "SmoothFollow", "fields": {"distance": 11, "height": 4.5, "heightDamping": 2,
-                                                "rotationDamping": 3}},
-            {"type": "Kamera", "fields": {}}]},
+        level_camera.main_camera((0, 5.5, -12)),
         {"name": "Ground", "tag": "Terrain", "position": [0, -0.5, 0], "scale": [400, 1, 400], "components": [
             {"type": "MeshFilter", "fields": {"primitive": "Cube"}},
             {"type": "MeshRenderer", "fields": {"color": list(ground)}},

@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """Writes the sandbox driving level (content/scenes/Forest.scene.json): a 480 m height field with a flat
 yard, a 20 degree slope up to a plateau, a mud patch, a shallow river with water, trees and rocks, sky and
-fog, every vehicle template under the vehicle container and the in-level canvas. The scenery's bodies are
+fog, every vehicle template under the vehicle container and the in-level canvas. The world answers the
+vehicle: the river has a current that carries the logs it keeps sending down once the vehicle has
+reached it, a lake beside the yard is deep enough to put the camera under water, deep water and the
+lake drag at the vehicle, breakable trees ("tree15") and a shaking grove stand beside the run, a rock
+can be blown up (key E), and an action and a fog zone change the view. The scenery's bodies are
 templates (content/templates/Pine*, Rock*, Shrub*); the scene places instances of them.
 
 World layout (metres, Y up): the run, a flat straight of ~385 m, goes along +Z at x = START_X from the
@@ -15,6 +19,7 @@ import zlib
 
 import content_json
 import sandbox_missions
+import level_camera
 
 MAPS = "textures/terrain/Sandbox_"  # under content/
 SCENE = "Forest"
@@ -28,9 +33,11 @@ SLOPE_Z, SLOPE_DEG, SLOPE_LEN = 160.0, 20.0, 36.0  # the slope's foot, angle and
 RIVER_X, RIVER_WIDTH, RIVER_DEPTH = 70.0, 14.0, 0.9
 WATER_LEVEL = -0.35
 MUD = (-15.0, 25.0, -120.0, -70.0)  # x0, x1, z0, z1
+MUD2 = (-32.0, -12.0, 60.0, 90.0)  # a second, smaller patch east of the run, north of the yard's middle
+LAKE, LAKE_RADIUS, LAKE_DEPTH = (-82.0, -10.0), 14.0, 5.7  # centre (x, z); the bed lies 6 m down
 FLAT = (-100.0, 60.0)  # x range of the yard kept flat (besides the river bed)
 RISE = math.tan(math.radians(SLOPE_DEG)) * SLOPE_LEN
-H_MIN, H_RANGE = -2.0, 40.0  # the height map's black and white, in metres
+H_MIN, H_RANGE = -8.0, 46.0  # the height map's black and white, in metres (the lake's bed is the lowest)
 CELLS = 192  # splat-map cells a side (2.5 m)
 
 
@@ -78,6 +85,10 @@ def height(x, z):
     if d < 1.6:
         depth = RIVER_DEPTH * smoothstep(SLOPE_Z - 5, SLOPE_Z - 30, z)
         h -= depth * max(0.0, 1 - d * d / 1.6 ** 2) ** 1.5 * 1.25
+    # The lake: a flat bed and shores of about 30 degrees, so a vehicle can drive in.
+    dl = math.hypot(x - LAKE[0], z - LAKE[1]) / LAKE_RADIUS
+    if dl < 1.3:
+        h -= (LAKE_DEPTH + 0.3) * (1 - smoothstep(0.55, 1.3, dl))
     return h
 
 
@@ -87,8 +98,9 @@ LAYERS = [("mud", 3), ("grass", 6), ("rock", 8), ("dirt", 4)]  # texture, metres
 
 
 def layer_weights(x, z, h, steep):
-    x0, x1, z0, z1 = MUD
-    mud = max(0.0, min(1.0, min(x - x0, x1 - x, z - z0, z1 - z) / 4 + 0.25 * noise(x, z, 4, 5)))
+    mud = 0.0
+    for x0, x1, z0, z1 in (MUD, MUD2):
+        mud = max(mud, min(1.0, min(x - x0, x1 - x, z - z0, z1 - z) / 4 + 0.25 * noise(x, z, 4, 5)))
     rock = smoothstep(math.tan(math.radians(24)), math.tan(math.radians(34)), steep)
     track = smoothstep(4.5, 1.5, abs(x - START[0])) * smoothstep(SLOPE_Z + SLOPE_LEN + 6, SLOPE_Z + SLOPE_LEN, z)
     dirt = max(smoothstep(-0.1, -0.35, h), 0.85 * track * (0.85 + 0.15 * noise(x, z, 3, 6)),
@@ -181,8 +193,31 @@ def pine(name, leaves):
                          obj("Upper", (0, 7.5, 0), mesh("Cone", leaves), scale=(2.8, 4.0, 2.8))])
 
 
+# The breakable pine: the vehicle's AgacKiran breaks anything whose name holds "tree15". Its trunk's box
+# is the root's (it becomes the falling body); the crown's capsule is the third child's, which the fallen
+# tree loses after 5 s, before it goes.
+def breakable_pine():
+    leaves = PINES[0][1]
+    return obj("tree15", comps=[{"type": "BoxCollider", "fields": {"center": [0, 2, 0], "size": [0.5, 4, 0.5]}}],
+               children=[obj("Trunk", (0, 1.5, 0), mesh("Cylinder", TRUNK), scale=(0.35, 1.5, 0.35)),
+                         obj("Lower", (0, 4.2, 0), mesh("Cone", leaves), scale=(3.0, 4.5, 3.0)),
+                         obj("Crown", (0, 6.5, 0), mesh("Cone", leaves) + [
+                             {"type": "CapsuleCollider", "fields": {"radius": 0.3, "height": 1.0}}], scale=(2.0, 3.0, 2.0))])
+
+
+# A floating log the river sends down: it floats and drifts in the water volumes, and goes after two
+# minutes (by then it is far downstream).
+def floating_log():
+    return obj("FloatingLog", rot=(0, 90, 0), comps=[
+        {"type": "Rigidbody", "fields": {"mass": 120, "angularDrag": 0.5}},
+        {"type": "BoxCollider", "fields": {"size": [0.6, 0.6, 4.0]}},
+        {"type": "SwimmableObjects", "fields": {}},
+        {"type": "destroyAfter", "fields": {"destroyTime": 120}}],
+        children=[obj("Bark", rot=(90, 0, 0), comps=mesh("Cylinder", TRUNK), scale=(0.6, 2.0, 0.6))])
+
+
 def templates():
-    return ([pine(n, c) for n, c in PINES] +
+    return ([pine(n, c) for n, c in PINES] + [breakable_pine(), floating_log()] +
             [obj(n, comps=mesh("Sphere", c) + [{"type": "SphereCollider", "fields": {"radius": 0.5}}]) for n, c in ROCKS] +
             [obj(n, comps=mesh("Sphere", c)) for n, c in SHRUBS])
 
@@ -213,6 +248,8 @@ def yard_bushes(rng, count):
         x, z = rng.uniform(FLAT[0] + 2, FLAT[1]), rng.uniform(-HALF + 8, SLOPE_Z - 6)
         x0, x1, z0, z1 = MUD
         if abs(x - START[0]) < 8 or (x0 - 3 < x < x1 + 3 and z0 - 3 < z < z1 + 3) or abs(x - RIVER_X) < 10:
+            continue
+        if math.hypot(x - LAKE[0], z - LAKE[1]) < LAKE_RADIUS * 1.4:
             continue
         out.append(bush(len(out), x, z, rng))
     return out
@@ -279,12 +316,137 @@ def environment():
                                                              ((-HALF - 1, 15, 0), (2, 60, SIZE + 4))])]),
         obj("Rocks", children=rocks),
         obj("Bushes", children=yard_bushes(rng, 320)),
+        obj("WaterWorks", children=water_features()),
+        obj("Breakables", children=breakables()),
+        obj("CameraZones", children=camera_zones()),
+        obj("Ambient", children=ambient()),
     ])
+
+
+def trigger_box(name, pos, size, comps, tag="Untagged", rot=(0, 0, 0), children=()):
+    # Zones stay out of ray casts: the view ray, the winch's search and the weapon's aim pass through.
+    return obj(name, pos, rot=rot, tag=tag, layer="Ignore Raycast", children=children, comps=[
+        {"type": "BoxCollider", "fields": {"isTrigger": True, "size": [round(v, 3) for v in size]}}, *comps])
+
+
+def water_features():
+    """The river's water volume, surface effects, current and log spawner; the lake's volume; and the
+    drag of deep water in both."""
+    length = SLOPE_Z - 20 + HALF
+    mid_z = (SLOPE_Z - 20 - HALF) / 2
+    # The volumes reach from below the bed up to the surface, so what is in them is in the water.
+    bed = WATER_LEVEL - RIVER_DEPTH * 1.4 - 0.4
+    deep = WATER_LEVEL - bed
+    lake_bed = -LAKE_DEPTH - 0.8
+    return [
+        # The whole river is water: floating, the engine's cooling, clean tyres and the underwater view.
+        trigger_box("RiverWater", (RIVER_X, bed + deep / 2, mid_z), (RIVER_WIDTH + 2, deep, length),
+                    [{"type": "WaterTrigger", "fields": {}}], tag="Water"),
+        # Its surface zone keeps the bow wave and the splash in front of a vehicle in it.
+        trigger_box("RiverSurface", (RIVER_X, WATER_LEVEL, mid_z), (RIVER_WIDTH + 2, 3, length), [
+            {"type": "WaterInParticle", "fields": {"MyFoam": {"ref": "riverFoam"}, "MySplash": {"ref": "riverSplash"}}}]),
+        {"template": "Foam", "id": "riverFoam"},
+        {"template": "Splash", "id": "riverSplash"},
+        # The current runs downstream, south (-Z), from the slope's foot; logs start at its head.
+        trigger_box("RiverCurrent", (RIVER_X, WATER_LEVEL, mid_z), (RIVER_WIDTH + 2, 3, length), [
+            {"type": "RiverScript", "fields": {"force": 15000.0, "BP": {"ref": "logSpawn"},
+                                               "Trunk": {"template": "FloatingLog"},
+                                               "nehirci": {"ref": "riverMarker"}}}], rot=(0, 180, 0)),
+        # A log starts in the surface, so it floats from its first step.
+        obj("LogSpawn", (RIVER_X, WATER_LEVEL + 0.2, SLOPE_Z - 35), id="logSpawn"),
+        obj("RiverMarker", (RIVER_X, WATER_LEVEL, mid_z), id="riverMarker"),
+        trigger_box("RiverDrag", (RIVER_X, bed + deep / 2, mid_z), (RIVER_WIDTH - 2, deep, length),
+                    [{"type": "DragChanger", "fields": {"MyDrag": 0.8}}]),
+        # The lake: a plane of water over its bed, a volume down to it, and more drag than the river.
+        obj("Lake", (LAKE[0], WATER_LEVEL, LAKE[1]), tag="Water",
+            scale=(LAKE_RADIUS * 2.6 / 10, 1, LAKE_RADIUS * 2.6 / 10), comps=[
+                {"type": "Water", "fields": {"waterMode": "Reflective", "color": [0.14, 0.27, 0.32, 0.8],
+                                             "reflectionStrength": 0.5}},
+                {"type": "WaterQuality", "fields": {}}]),
+        trigger_box("LakeWater", (LAKE[0], (lake_bed + WATER_LEVEL) / 2, LAKE[1]),
+                    (LAKE_RADIUS * 2.4, WATER_LEVEL - lake_bed, LAKE_RADIUS * 2.4),
+                    [{"type": "WaterTrigger", "fields": {}}], tag="Water"),
+        trigger_box("LakeDrag", (LAKE[0], (lake_bed + WATER_LEVEL) / 2, LAKE[1]),
+                    (LAKE_RADIUS * 1.6, WATER_LEVEL - lake_bed, LAKE_RADIUS * 1.6),
+                    [{"type": "DragChanger", "fields": {"MyDrag": 1.5}}]),
+    ]
+
+
+def breakables():
+    """Breakable pines and a grove whose leaves shake, beside the run's west side, and a rock to blow up."""
+    out = []
+    for k in range(6):
+        x, z = START[0] - 9 - (k % 2) * 2.5, -160 + k * 9
+        out.append(instance("tree15", "tree15 (%d)" % k, (x, height(x, z) - 0.1, z), (0, k * 47 % 360, 0), (1, 1, 1)))
+    gx, gz = START[0] - 10, -95
+    leaves = [obj("Leaves%d" % k, (math.sin(k * 2.1) * 1.6, 3.5 + k * 0.6, math.cos(k * 2.1) * 1.6),
+                  mesh("Sphere", PINES[1][1]) + [{"type": "Yapraklar", "fields": {}}], scale=(2.4, 1.8, 2.4))
+              for k in range(5)]
+    out.append(obj("Grove", (gx, height(gx, gz), gz), children=leaves, comps=[
+        {"type": "BoxCollider", "fields": {"center": [0, 2, 0], "size": [3, 4, 3]}},
+        {"type": "Agaclar", "fields": {}}]))
+    rx, rz = START[0] - 12, -40
+    ry = height(rx, rz)
+    parts = [obj("Fragment%d" % k, (rx + dx, ry + dy, rz + dz), id="fragment%d" % k, comps=mesh("Cube", ROCKS[0][1]) + [
+        {"type": "BoxCollider", "fields": {}},
+        {"type": "Rigidbody", "fields": {"mass": 60, "isKinematic": True}}], scale=(0.7, 0.6, 0.7))
+        for k, (dx, dy, dz) in enumerate([(-0.5, 0.5, -0.4), (0.5, 0.5, -0.4), (-0.5, 0.5, 0.5), (0.5, 0.5, 0.5),
+                                          (0, 1.2, 0)])]
+    out.append(obj("BlastRock", (rx, ry + 0.9, rz), id="blastRock", scale=(2.4, 1.8, 2.2), comps=mesh("Sphere", ROCKS[1][1]) + [
+        {"type": "SphereCollider", "fields": {"radius": 0.5}},
+        {"type": "AudioSource", "fields": {"clip": {"asset": "sounds/explosion.ogg"}, "playOnAwake": False,
+                                           "spatialBlend": 1.0, "maxDistance": 120}},
+        {"type": "ExplodableRocks", "fields": {
+            "Parts": [{"ref": "fragment%d" % k} for k in range(len(parts))], "ExplosionForce": 4.0e5,
+            "ExploParticle": {"template": "Explosion"}, "Distanc": 40.0}}]))
+    out.append(obj("BlastFragments", children=parts))
+    # The weapon's fire button shows here while the rock is aimed at (hidden until then).
+    out.append(obj("WeaponFire", children=[obj("FireButton", active=False)]))
+    return out
+
+
+def ambient():
+    """The river's murmur where it runs past the yard and the lake, and birds in the woods at the start."""
+    def loop(name, pos, clip, reach):
+        return obj(name, pos, comps=[{"type": "AudioSource", "fields": {
+            "clip": {"asset": "sounds/%s.ogg" % clip}, "loop": True, "volume": 0.6, "spatialBlend": 1.0,
+            "minDistance": 4, "maxDistance": reach, "rolloffMode": "Linear"}}])
+    birds = [obj("Birds%d" % k, pos, comps=[
+        {"type": "AudioSource", "fields": {"playOnAwake": False, "spatialBlend": 1.0, "minDistance": 6,
+                                           "maxDistance": 80, "volume": 0.7}},
+        {"type": "RandomSounder", "fields": {"myClips": [{"asset": "sounds/birds.ogg"}]}}])
+        for k, pos in enumerate([(FLAT[0] - 6, 6, START[1] + 20), (START[0] + 25, 6, START[1] + 60)])]
+    return [loop("RiverMurmur", (RIVER_X, 0, -60), "water", 45), loop("LakeMurmur", (LAKE[0], 0, LAKE[1]), "water", 35),
+            *birds]
+
+
+def camera_zones():
+    """An action zone on the river's bank looks at the crossing from the side; the plateau's fog zone
+    pulls the fog in and the far plane with it."""
+    return [
+        trigger_box("RiverView", (RIVER_X, 1, -20), (RIVER_WIDTH + 10, 6, 30), [
+            {"type": "ActionCamChanger", "fields": {"Poses": [6, 2.5, 0], "Rots": [10, -90, 0]}}]),
+        trigger_box("PlateauFog", (0, RISE + 3, SLOPE_Z + SLOPE_LEN + 25), (SIZE - 20, 14, 30), [
+            {"type": "FogCamChanger", "fields": {"Cam": 350.0, "Fog": 0.009}}]),
+    ]
 
 
 def vehicle(name):
     return {"template": name, "name": name, "active": False,
             "position": [START[0], 0.6, START[1]], "rotation": [0, 0, 0]}
+
+
+def guide_arrows():
+    """Arrows from the run up the slope to the plateau, sent while their marker at the slope's foot is
+    in view; the path floats 1.2 m over the ground."""
+    x = START[0]
+    zs = [SLOPE_Z - 70, SLOPE_Z - 25, SLOPE_Z + SLOPE_LEN * 0.5, SLOPE_Z + SLOPE_LEN + 25]
+    points = [obj("Point%d" % k, (x, round(height(x, z) + 1.2, 3), z), id="arrowPoint%d" % k)
+              for k, z in enumerate(zs)]
+    marker = obj("Marker", (x, round(height(x, SLOPE_Z) + 2.0, 3), SLOPE_Z), comps=[{"type": "ArrowChild"}])
+    return obj("GuideArrows", comps=[{"type": "GuideArrows", "fields": {
+        "Path": [{"ref": p["id"]} for p in points], "Arrow": {"template": "GuideArrow"},
+        "Interval": 2.0, "Speed": 0.1, "ScaleFactor": 3.0}}], children=[marker, *points])
 
 
 def scene():
@@ -300,14 +462,10 @@ def scene():
         {"name": "Vehicles", "id": "vehicles",
          "children": [vehicle(v) for v in VEHICLES + ["Truck"] * (STATES - len(VEHICLES))]},
         environment(),
+        guide_arrows(),
         obj("City", comps=[{"type": "CityActivator", "fields": {"Environment": {"ref": "env"}}}]),
         # The view switch chases the active vehicle's camera pivot with the follow behaviour.
-        obj("Main Camera", (START[0], 4.5, START[1] - 11), tag="MainCamera", comps=[
-            {"type": "Camera", "fields": {"fieldOfView": 55, "nearClipPlane": 0.3, "farClipPlane": 600}},
-            {"type": "AudioListener", "fields": {}},
-            {"type": "SmoothFollow", "fields": {"distance": 11, "height": 4.5, "heightDamping": 2,
-                                                "rotationDamping": 3}},
-            {"type": "Kamera", "fields": {}}]),
+        level_camera.main_camera((START[0], 4.5, START[1] - 11)),
     ]}
 
 

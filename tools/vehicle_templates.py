@@ -33,9 +33,19 @@ TYRE = (0.08, 0.08, 0.08)
 RIM = (0.6, 0.6, 0.62)
 
 
-def wheel_model(name, diameter, width):
-    # The model object takes the wheel pose; its children lie along the axle (local X).
-    return {"name": name, "id": name, "children": [
+def wheel_model(name, diameter, width, wheel=None):
+    # The model object takes the wheel pose; its children lie along the axle (local X). Its first child
+    # holds the mud clumps the wheel effects throw, from points round the tyre's tread.
+    r = diameter / 2
+    tread = [{"name": "Tread%d" % k, "id": "%sTread%d" % (name, k),
+              "position": [0, round(-r * math.cos(a), 3), round(-r * math.sin(a), 3)]}
+             for k, a in enumerate((-0.6, 0.0, 0.6))]
+    effects = [{"type": "TekerScripti", "fields": {
+        "Cizgi": [{"ref": t["id"]} for t in tread], "MyCamur": {"template": "MudClump"},
+        "myWheel": wheel, "Offset": round(width * 0.4, 3)}}] if wheel else []
+    return {"name": name, "id": name, "components": effects, "children": [
+        {"name": "Mud"},
+        *tread,
         cyl("Tyre", (0, 0, 0), diameter, width, TYRE),
         cyl("Rim", (0, 0, 0), diameter * 0.55, width * 1.05, RIM),
         box("Spoke", (0, 0, 0), (width * 1.1, diameter * 0.5, 0.08), RIM),
@@ -49,7 +59,43 @@ def wheel_collider(name, pos, v):
             "mass": v["wheelMass"], "wheelDampingRate": 1.0,
             "suspensionSpring.spring": v["spring"], "suspensionSpring.damper": v["damper"],
             "forwardFriction.stiffness": v["grip"], "sidewaysFriction.stiffness": v["sideGrip"],
-            "motorTorque": 0.0}}]}
+            "motorTorque": 0.0}},
+        # The wheel feels the water with a trigger sphere of its size, and sprays from its first child.
+        {"type": "SphereCollider", "fields": {"isTrigger": True, "radius": v["radius"]}},
+        {"type": "TekerFosu", "fields": {}}],
+        "children": [{"template": "Spray", "name": "Spray", "position": [0, -v["radius"] * 0.8, 0],
+                      "rotation": [-60, 180, 0]}]}
+
+
+def sound(name):
+    return {"asset": "sounds/%s.ogg" % name}
+
+
+def particles(name, fields, rotation=(-90, 0, 0)):
+    """A template of one particle system (its +Z, the emission axis, up unless turned)."""
+    f = {"simulationSpace": "World"}
+    f.update(fields)
+    return {"name": name, "rotation": list(rotation), "components": [{"type": "ParticleSystem", "fields": f}]}
+
+
+# Steam off a stalled engine's bonnet, a hot engine's hiss as it meets water, and the exhaust smoke,
+# whose rate and colour the controller sets from the accelerator.
+EFFECTS = [
+    particles("Steam", {"emissionRate": 25.0, "startSpeed": 1.6, "startSize": 0.9, "startLifetime": 2.5,
+                        "startColor": [0.92, 0.92, 0.92, 0.45], "coneAngle": 18.0, "gravityModifier": -0.03,
+                        "maxParticles": 80}),
+    particles("Hiss", {"loop": False, "duration": 1.2, "emissionRate": 70.0, "startSpeed": 3.5, "startSize": 0.5,
+                       "startLifetime": 1.0, "startColor": [1, 1, 1, 0.6], "coneAngle": 40.0, "maxParticles": 90}),
+    particles("ExhaustSmoke", {"emissionRate": 0.0, "startSpeed": 1.2, "startSize": 0.35, "startLifetime": 1.4,
+                               "startColor": [0.3, 0.3, 0.35, 0.1], "coneAngle": 12.0, "gravityModifier": -0.02,
+                               "maxParticles": 120}, rotation=(0, 0, 0)),
+]
+
+
+# A guide arrow: a flat orange chevron pointing along +Z, glowing (unlit) so it reads in shade.
+GUIDE_ARROW = {"name": "GuideArrow", "scale": [0, 0, 0], "components": [{"type": "ArrowScript"}], "children": [
+    box("Left", (-0.33, 0, -0.2), (0.25, 0.08, 1.0), (1.0, 0.55, 0.1), rot=(0, 45, 0), shader="Unlit"),
+    box("Right", (0.33, 0, -0.2), (0.25, 0.08, 1.0), (1.0, 0.55, 0.1), rot=(0, -45, 0), shader="Unlit")]}
 
 
 def vehicle(v):
@@ -59,7 +105,7 @@ def vehicle(v):
     extras = [("XL", -half, v["extra"]), ("XR", half, v["extra"])] if "extra" in v else []
     y = v["mount"]
     colliders = [wheel_collider(n, (x, y, z), v) for n, x, z in names + extras]
-    models = [wheel_model(n + "Model", v["radius"] * 2, v["tyreWidth"]) for n, _, _ in names + extras]
+    models = [wheel_model(n + "Model", v["radius"] * 2, v["tyreWidth"], n + "W") for n, _, _ in names + extras]
     ctl = {
         "FrontLeftWheelTransform": {"ref": "FLModel"}, "FrontRightWheelTransform": {"ref": "FRModel"},
         "RearLeftWheelTransform": {"ref": "RLModel"}, "RearRightWheelTransform": {"ref": "RRModel"},
@@ -73,6 +119,9 @@ def vehicle(v):
         "steerAngle": v["steer"], "highspeedsteerAngle": v["highSteer"], "highspeedsteerAngleAtspeed": v["highSteerAt"],
         "DragVal": v["drag"], "HeatLimit": 100.0, "COM": {"ref": "COM"}, "SteeringWheel": {"ref": "SteeringWheel"},
         "chassis": {"ref": "Chassis"}, "myWheelMat": [],
+        "engineClip": sound("engine"), "skidClip": sound("skid"), "engineStartClip": sound("engine_start"),
+        "crashClips": [sound("crash1"), sound("crash2")], "gearShiftingClips": [sound("gear1"), sound("gear2")],
+        "Egzos": {"ref": "Exhaust"},
     }
     if not v.get("cabinWheel", True):
         ctl["SteeringWheel"] = None
@@ -83,12 +132,20 @@ def vehicle(v):
                                              "centerOfMass": list(v["com"])}},
             {"type": "BoxCollider", "fields": {"center": list(v["boxCenter"]), "size": list(v["boxSize"])}},
             {"type": "TolvaCarControllerV2", "fields": ctl},
+            # Trees break and scenery sounds on impact, through the vehicle's own source.
+            {"type": "AudioSource", "fields": {"playOnAwake": False, "spatialBlend": 1.0, "minDistance": 5}},
+            {"type": "AgacKiran", "fields": {"Crash": [sound("wood")]}},
+            {"type": "CrashSound", "fields": {"Rocks": [sound("rock")], "Woods": [sound("wood")]}},
         ],
         "children": [
             {"name": "Chassis", "id": "Chassis", "children": v["parts"]},
             {"name": "COM", "id": "COM", "position": list(v["com"])},
             *camera_rig(v),
             {"name": "Wheel Colliders", "children": colliders},
+            # The bonnet the heat model's steam rises from, and the pipe the exhaust smoke leaves by.
+            {"name": "kapot", "position": list(v["bonnet"])},
+            {"template": "ExhaustSmoke", "id": "Exhaust", "name": "Exhaust", "position": list(v["exhaust"]),
+             "rotation": [-30, 180, 0]},
             {"name": "Wheels", "children": models},
         ],
     }
@@ -211,7 +268,8 @@ TRUCK = dict(
     tyreWidth=0.45, spring=45000, damper=5000, torque=2800, maxspeed=60, brake=4800, antiRoll=4000,
     grip=1.1, sideGrip=0.8,
     steer=35, highSteer=8, highSteerAt=60, drag=0.05, shiftRate=25, cabin=(-0.45, 1.9, 1.4),
-    pivot=(0, 1.5, 0), interior=cab_interior((-0.45, 1.9, 1.4), front=2.47, width=2.2, floor=0.8, roof=2.33, back=0.66),
+    pivot=(0, 1.5, 0), bonnet=(0, 1.5, 2.75), exhaust=(0.95, 2.2, 0.55),
+    interior=cab_interior((-0.45, 1.9, 1.4), front=2.47, width=2.2, floor=0.8, roof=2.33, back=0.66),
     curves=curves([(0, 1.0), (20, 0.9), (40, 0.4)], [(0, 0.9), (35, 0.85), (60, 0.4)],
                   [(0, 0.8), (50, 0.75), (70, 0.35)], [(0, 0.7), (60, 0.6), (80, 0.3)]),
     parts=truck_parts)
@@ -256,7 +314,8 @@ JEEP = dict(
     tyreWidth=0.35, spring=30000, damper=3500, torque=1800, maxspeed=90, brake=1900, antiRoll=3000,
     grip=1.2, sideGrip=1.15,
     steer=35, highSteer=6, highSteerAt=80, drag=0.03, shiftRate=20, cabin=(-0.4, 1.55, 0.0),
-    pivot=(0, 1.2, 0), interior=jeep_interior((-0.4, 1.55, 0.0)),
+    pivot=(0, 1.2, 0), bonnet=(0, 1.25, 1.25), exhaust=(0.6, 0.55, -1.95),
+    interior=jeep_interior((-0.4, 1.55, 0.0)),
     curves=curves([(0, 1.0), (15, 0.9), (30, 0.4)], [(0, 0.9), (30, 0.85), (50, 0.4)],
                   [(0, 0.8), (45, 0.75), (65, 0.4)], [(0, 0.7), (60, 0.65), (85, 0.35)],
                   [(0, 0.6), (80, 0.55), (100, 0.3)]),
@@ -279,12 +338,15 @@ ATV = dict(
     tyreWidth=0.28, spring=15000, damper=1400, torque=520, maxspeed=70, brake=380, antiRoll=1500,
     grip=1.4, sideGrip=1.35,
     steer=32, highSteer=8, highSteerAt=60, drag=0.03, shiftRate=15, cabin=(0, 1.5, -0.1),
-    pivot=(0, 1.0, 0), interior=atv_interior(), cabinWheel=False,
+    pivot=(0, 1.0, 0), bonnet=(0, 1.15, 0.35), exhaust=(0.3, 0.75, -0.9), interior=atv_interior(),
+    cabinWheel=False,
     curves=curves([(0, 1.0), (12, 0.8), (20, 0.35), (40, 0.3)], [(0, 0.9), (35, 0.85), (60, 0.4)],
                   [(0, 0.8), (50, 0.75), (70, 0.4)], [(0, 0.7), (60, 0.6), (80, 0.3)]),
     parts=atv_parts)
 
 out = content_json.out_dir(__doc__)
+for effect in EFFECTS + [GUIDE_ARROW]:
+    content_json.write(out, "templates/%s.template.json" % effect["name"], effect)
 for v in (TRUCK, SIX, JEEP, ATV):
     t = vehicle(v)
     if v is ATV:

@@ -1,6 +1,7 @@
 #include "game/vehicle/TolvaCarControllerV2.h"
 
 #include <cmath>
+#include <map>
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -38,6 +39,20 @@ void SetSteer(const Ref<WheelCollider>& w, float angle) {
 }
 
 }  // namespace
+
+std::shared_ptr<AudioClip> TolvaCarControllerV2::CachedClip(const AssetRef& asset) {
+  // Decoded once a run: a gear change or a crash then starts its sound without reading a file.
+  static std::map<std::string, std::shared_ptr<AudioClip>> clips;
+  if (asset.path.empty()) return nullptr;
+  std::string path = AudioSource::contentRoot + "/" + asset.path;
+  auto it = clips.find(path);
+  if (it != clips.end()) return it->second;
+  std::string error;
+  std::shared_ptr<AudioClip> clip = AudioClip::Load(path, &error);
+  if (!clip) Log::Error("TolvaCarControllerV2: ", error);
+  clips.emplace(path, clip);  // a clip that failed stays failed, logged once
+  return clip;
+}
 
 std::vector<WheelCollider*> TolvaCarControllerV2::Extras() const {
   std::vector<WheelCollider*> out;
@@ -87,6 +102,7 @@ void TolvaCarControllerV2::Start() {
   myCamObject = camObject->GetComponent<CamObject>();
   InnerObject = camIn->GetComponent<InnerCamP>();
   maxRec = maxspeed;
+  CreateSounds();
   if (_wheelTypeChoise == WheelType::FWD) {
     fwd = true;
     rwd = false;
@@ -97,6 +113,7 @@ void TolvaCarControllerV2::Start() {
   WidgetDashboard = _dashboardType == DashboardType::WidgetDashboard;
   CanvasDashboard = !WidgetDashboard;
   SteeringWheelInit();
+  if (wheelSlipTemplate) CreateWheelParticles();
   rigid = GetComponent<Rigidbody>();
   if (!rigid) {
     Log::Error("TolvaCarControllerV2: \"", gameObject()->name, "\" has no rigid body");
@@ -148,9 +165,7 @@ AudioSource* TolvaCarControllerV2::CreateAudioSource(const std::string& audioNam
   source->spatialBlend = 1.0f;
   if (!audioClip.path.empty()) {
     source->clipAsset = audioClip;
-    std::string error;
-    source->clip = AudioClip::Load(AudioSource::contentRoot + "/" + audioClip.path, &error);
-    if (!source->clip) Log::Error(error);
+    source->clip = CachedClip(audioClip);
   }
   if (playNow) source->Play();
   if (destroyAfterFinished) Destroy(o, source->clip ? source->clip->length() : 0.0f);
@@ -177,6 +192,8 @@ void TolvaCarControllerV2::Update() {
     if (WheelCollider* extra = ExtraRearWheelsCollider[i].get(); extra && FrontLeftWheelCollider)
       extra->steerAngle = FrontLeftWheelCollider->steerAngle * 0.5f;
   CameraCountdown();
+  TyreMudTint();
+  Exhaust();
   if (canControl) {
     if (mobileController) {
       HeldKeysPressControls();
@@ -193,6 +210,9 @@ void TolvaCarControllerV2::Update() {
     AutomaticShifting();
   }
   AlignWheelModels();
+  Camber();
+  if (chassis) ChassisLean();
+  if (dashBoard && canControl) Gauges();
 }
 
 void TolvaCarControllerV2::DesktopInputs() {
@@ -256,22 +276,6 @@ void TolvaCarControllerV2::AutomaticShifting() {
     StartCoroutine(ChangingGear(currentGear + 1));
   if (currentGear > 0 && EngineRPM < minEngineRPM + 500 && !changingGear)
     StartCoroutine(ChangingGear(currentGear - 1));
-}
-
-void TolvaCarControllerV2::AlignWheelModels() {
-  auto follow = [](const Ref<Transform>& model, const Ref<WheelCollider>& wheel) {
-    if (!model || !wheel) return;
-    Vector3 p;
-    Quaternion q;
-    wheel->GetWorldPose(&p, &q);
-    model->SetPositionAndRotation(p, q);
-  };
-  follow(FrontLeftWheelTransform, FrontLeftWheelCollider);
-  follow(FrontRightWheelTransform, FrontRightWheelCollider);
-  follow(RearLeftWheelTransform, RearLeftWheelCollider);
-  follow(RearRightWheelTransform, RearRightWheelCollider);
-  for (size_t i = 0; i < ExtraRearWheelsTransform.size() && i < ExtraRearWheelsCollider.size(); ++i)
-    follow(ExtraRearWheelsTransform[i], ExtraRearWheelsCollider[i]);
 }
 
 // ---- physics work ----------------------------------------------------------------------------

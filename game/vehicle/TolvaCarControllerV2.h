@@ -5,6 +5,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/CachedFind.h"
 #include "engine/core/Engine.h"
+#include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
 #include "engine/render/MeshRenderer.h"
@@ -166,6 +167,9 @@ class TolvaCarControllerV2 : public VehicleControl {
                                          const engine::AssetRef& audioClip, bool loop, bool playNow,
                                          bool destroyAfterFinished);
   engine::Routine ChangingGear(int gear);
+  // A clip of content/ by its asset path, decoded on first use and kept for the run (null, logged
+  // once, when it cannot be read).
+  static std::shared_ptr<engine::AudioClip> CachedClip(const engine::AssetRef& asset);
 
   // Steps of the frame and physics work, public so each can be driven on its own.
   void UIControlling();
@@ -192,6 +196,14 @@ class TolvaCarControllerV2 : public VehicleControl {
   static TolvaCarControllerV2* OfPlayer();
   void AntiRollBars();
   void EngineStep();
+  // The looks and sounds, each frame after the input.
+  void AlignWheelModels();
+  void Camber();
+  void ChassisLean();
+  void TyreMudTint();
+  void Exhaust();
+  void Gauges();
+  void OnCollisionEnter(const engine::Collision& collision) override;
   engine::Rigidbody* body() const { return rigid.get(); }
 
   static void Describe(engine::TypeBuilder<TolvaCarControllerV2>& t);
@@ -207,7 +219,9 @@ class TolvaCarControllerV2 : public VehicleControl {
   bool dragFree_ = false;  // the first pointer went down on the scene, not on a control or a menu
 
   std::vector<engine::WheelCollider*> Extras() const;
-  void AlignWheelModels();
+  void CreateSounds();
+  void CreateWheelParticles();
+  bool missingMudHookLogged_ = false;
   void SetStopLights(bool on);
   engine::CachedFind stopLights_{"StopLights"};  // set every physics step
   float WheelAngleOf(engine::Vector2 p) const;

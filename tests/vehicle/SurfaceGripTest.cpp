@@ -47,6 +47,10 @@ TEST_F(VehicleWorld, MudUnderTheWheelsLowersTheirGrip) {
     const Case& c = cases[i];
     TolvaCarControllerV2* car = Spawn("Jeep", {c.x, 0.4f, 0});
     ASSERT_NE(car, nullptr);
+    // The mud's drag comes with the wheel models as they sink in; without them the stop shows the
+    // grip alone.
+    car->FrontLeftWheelTransform = car->FrontRightWheelTransform = {};
+    car->RearLeftWheelTransform = car->RearRightWheelTransform = {};
     axes.vertical = 1;
     for (int f = 0; f < 60 * 20 && car->speed < 30; ++f) engine.RunFrames(1);
     for (WheelCollider* w : car->gameObject()->GetComponentsInChildren<WheelCollider>()) {
