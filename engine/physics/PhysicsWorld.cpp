@@ -329,6 +329,16 @@ void PhysicsWorldImpl::RemovePartFromWorld(PhysicsPart* p) {
 void PhysicsWorldImpl::AddPartToWorld(PhysicsPart* p) {
   if (p->inWorld) return;
   btCollisionObject* o = p->object.get();
+  // A body that game code moved before it joined (or while it was out) joins where its object is now:
+  // the pose sync only reaches parts in the world.
+  Transform* t = p->owner->transform();
+  if (p->body && !p->trigger && t->poseVersion() != p->seenVersion) {
+    auto* rb = static_cast<btRigidBody*>(o);
+    rb->setWorldTransform(OwnerPose(p->owner) *
+                          btTransform(btQuaternion::getIdentity(), ToBt(p->body->centerOfMass)));
+    rb->setInterpolationWorldTransform(rb->getWorldTransform());
+    p->See(t);
+  }
   if (p->batched) {
     // What btDiscreteDynamicsWorld::addCollisionObject does, without the object list.
     btVector3 lo, hi;

@@ -148,3 +148,20 @@ TEST_F(PhysicsTest, StaticPartsOfOneObjectFollowItWhicheverLeavesFirst) {
     Steps(1);
   }
 }
+
+// A move to the origin is a move: a body placed there before the physics world ever read its pose back
+// goes there, whatever it joined the world at.
+TEST_F(PhysicsTest, ABodyMovedToTheOriginBeforeItsFirstReadGoesThere) {
+  for (int stepsFirst : {0, 1}) {
+    Rigidbody* ball = Ball({3, 5, 0});
+    ball->useGravity = false;
+    Steps(stepsFirst);
+    ball->transform()->SetPosition({0, 0, 0});
+    Steps(1);
+    EXPECT_LT(ball->transform()->position().Magnitude(), 0.01f) << stepsFirst;
+    RaycastHit hit;
+    EXPECT_TRUE(Physics::Raycast({0, 0, -5}, {0, 0, 1}, &hit)) << "Bullet's pose follows, " << stepsFirst;
+    Destroy(ball->gameObject());
+    Steps(1);
+  }
+}
