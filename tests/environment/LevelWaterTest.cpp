@@ -1,0 +1,92 @@
+// The shipped levels: every level's camera answers the sound switch, and the sandbox's lake takes the
+// chase camera under water when the vehicle drives to its bed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/audio/AudioListener.h"
+#include "engine/core/Log.h"
+#include "engine/core/Store.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputSystem.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/FileScenes.h"
+#include "game/camera/CamUnderWater.h"
+
+using namespace engine;
+
+namespace {
+
+std::filesystem::path Source() {
+  const char* source = std::getenv("GAME_SOURCE_DIR");
+  return source ? source : ".";
+}
+
+class Levels : public ::testing::Test {
+ protected:
+  BuildList list;
+  Engine engine;
+  PhysicsWorld physics;
+  std::unique_ptr<SceneManager> scenes;
+  std::unique_ptr<InputSystem> input;
+
+  void SetUp() override {
+    Prefs::Install(nullptr);
+    Prefs::SetInt("Quality", 3);
+    Input::Reset();
+    std::string error;
+    ASSERT_TRUE(BuildList::Read((Source() / "content/build.json").string(), &list, &error)) << error;
+    scenes =
+        std::make_unique<SceneManager>(engine, list, std::make_shared<FileSceneSource>(Source() / "content"));
+    scenes->waitForWorkers = true;
+    input = std::make_unique<InputSystem>(engine, nullptr);
+  }
+  void TearDown() override {
+    input.reset();
+    engine.DestroySceneObjects();
+    Input::Reset();
+    Prefs::Install(nullptr);
+  }
+  void Load(const std::string& scene, float seconds = 1) {
+    SceneManager::LoadScene(scene);
+    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) input->Frame(1.0 / 60);
+    ASSERT_EQ(engine.activeSceneName(), scene);
+  }
+};
+
+TEST_F(Levels, EveryLevelsCameraHearsExactlyWhenSoundIsOn) {
+  for (const char* scene : {"Tutorial", "Forest", "River", "Military", "Mountain"}) {
+    SCOPED_TRACE(scene);
+    Load(scene);
+    GameObject* camera = GameObject::FindWithTag("MainCamera");
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(camera->GetComponent<CamUnderWater>(), nullptr);
+    auto* listener = camera->GetComponent<AudioListener>();
+    for (int audio : {0, 1}) {
+      Prefs::SetInt("Audio", audio);
+      LogCapture log;
+      camera->SendMessage("AudioSet");
+      EXPECT_FALSE(log.Contains("AudioSet")) << "the message found its receiver";
+      EXPECT_EQ(listener->enabled(), audio == 1);
+    }
+  }
+}
+
+TEST_F(Levels, TheSandboxLakeTakesTheChaseCameraUnderWater) {
+  Load("Forest");
+  GameObject* car = GameObject::FindWithTag("Player");
+  auto* under = GameObject::FindWithTag("MainCamera")->GetComponent<CamUnderWater>();
+  ASSERT_NE(car, nullptr);
+  EXPECT_FALSE(under->UnderWater);
+  // Onto the lake's bed at its middle: the camera follows 6 m above, still below the surface.
+  car->GetComponent<Rigidbody>()->MovePosition({-82, -7.6f, -10});
+  for (int i = 0; i < 240; ++i) input->Frame(1.0 / 60);
+  EXPECT_TRUE(under->UnderWater);
+  car->GetComponent<Rigidbody>()->MovePosition({-40, 0.6f, -200});
+  for (int i = 0; i < 300; ++i) input->Frame(1.0 / 60);
+  EXPECT_FALSE(under->UnderWater);
+}
+
+}  // namespace
