@@ -14,6 +14,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/FileScenes.h"
 #include "game/camera/CamUnderWater.h"
+#include "game/environment/RiverScript.h"
 
 using namespace engine;
 
@@ -87,6 +88,25 @@ TEST_F(Levels, TheSandboxLakeTakesTheChaseCameraUnderWater) {
   car->GetComponent<Rigidbody>()->MovePosition({-40, 0.6f, -200});
   for (int i = 0; i < 300; ++i) input->Frame(1.0 / 60);
   EXPECT_FALSE(under->UnderWater);
+}
+
+TEST_F(Levels, TheSandboxRiverSendsLogsThatFloatDownstream) {
+  Load("Forest");
+  RiverScript* river = nullptr;
+  for (GameObject* root : engine.roots())
+    if (auto found = root->GetComponentsInChildren<RiverScript>(); !found.empty()) river = found[0];
+  ASSERT_NE(river, nullptr);
+  river->Starts = true;  // as when the vehicle first drives in
+  for (int i = 0; i < 60 * 8; ++i) input->Frame(1.0 / 60);
+  GameObject* log = nullptr;
+  for (GameObject* root : engine.roots())
+    if (root->name == "FloatingLog(Clone)") log = root;
+  ASSERT_NE(log, nullptr);
+  Vector3 at = log->transform()->position();
+  Vector3 start = river->BP->position();
+  EXPECT_LT(at.z, start.z - 5) << "carried downstream (south)";
+  EXPECT_NEAR(at.x, start.x, 3) << "along the river";
+  EXPECT_NEAR(at.y, start.y, 0.5f) << "afloat at the surface";
 }
 
 }  // namespace
