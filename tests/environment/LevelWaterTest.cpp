@@ -4,12 +4,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Log.h"
 #include "engine/core/Store.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
+#include "engine/input/ScriptSource.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/FileScenes.h"
@@ -107,6 +109,31 @@ TEST_F(Levels, TheSandboxRiverSendsLogsThatFloatDownstream) {
   EXPECT_LT(at.z, start.z - 5) << "carried downstream (south)";
   EXPECT_NEAR(at.x, start.x, 3) << "along the river";
   EXPECT_NEAR(at.y, start.y, 0.5f) << "afloat at the surface";
+}
+
+TEST_F(Levels, TheSandboxRockBlowsUpOnTheKeyAndItsBlastGoesAway) {
+  auto script = std::filesystem::temp_directory_path() / "env_blast.txt";
+  std::ofstream(script) << "1.5 key e down\n1.6 key e up\n";
+  std::string error;
+  auto keys = ScriptSource::Load(script.string(), &error);
+  ASSERT_NE(keys, nullptr) << error;
+  input = std::make_unique<InputSystem>(engine, std::move(keys));
+  Load("Forest", 1.4f);
+  GameObject* fragment = GameObject::Find("Fragment4");
+  ASSERT_NE(fragment, nullptr);
+  Vector3 before = fragment->transform()->position();
+  for (int i = 0; i < 12; ++i) input->Frame(1.0 / 60);
+  auto blasts = [&] {
+    int n = 0;
+    for (GameObject* root : engine.roots()) n += root->name == "Explosion(Clone)";
+    return n;
+  };
+  EXPECT_EQ(blasts(), 1);
+  for (int i = 0; i < 60; ++i) input->Frame(1.0 / 60);
+  EXPECT_FALSE(fragment->GetComponent<Rigidbody>()->isKinematic);
+  EXPECT_GT(Vector3::Distance(fragment->transform()->position(), before), 0.5f);
+  for (int i = 0; i < 60 * 7; ++i) input->Frame(1.0 / 60);
+  EXPECT_EQ(blasts(), 0) << "the finished blast takes itself away";
 }
 
 }  // namespace
