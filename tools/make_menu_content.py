@@ -755,7 +755,8 @@ def gauges():
             children=[dict(bar("CarDamage", "damageBar", (0.3, 0.72, 0.3, 1)), components=[
                 rect(size=(220, 10), pivot=(0, 0.5)), image((0.3, 0.72, 0.3, 1), raycastTarget=False),
                 {"type": "AudioSource", "fields": {"playOnAwake": False}},
-                {"type": "CarDamage", "fields": {"CarDamages": 10.0, "Explo": {"asset": "sounds/explosion.ogg"}}}])])])
+                {"type": "CarDamage", "fields": {"CarDamages": 10.0, "Explo": {"asset": "sounds/explosion.ogg"},
+                                                 "Expor": {"template": "Explosion"}, "Fire": {"template": "Fire"}}}])])])
     return [heat, damage]
 
 

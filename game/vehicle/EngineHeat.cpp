@@ -88,6 +88,7 @@ Routine EngineHeat::Warn() {
 }
 
 void EngineHeat::EngineDown() {
+  if (down || !myCar) return;  // the stall happens once a level
   down = true;
   myCar->canControl = false;
   myCar->EngineRPM = 0;
@@ -119,8 +120,10 @@ Routine EngineHeat::FailLater() {
 void EngineHeat::GetinWater() {
   water = 1000;
   if (HeatLimit <= 0 || Heat / HeatLimit <= 0.2f) return;
-  if (myKapot && !Fiss.name.empty())
-    Instantiate(Fiss, myKapot->transform()->position(), Quaternion::identity());
+  if (myKapot && Fiss)
+    // A puff: gone once its particles have run out, so a level of river crossings keeps none.
+    if (GameObject* puff = Instantiate(Fiss, myKapot->transform()->position(), Quaternion::identity()))
+      Destroy(puff, 3);
   if (auto* source = GetComponent<AudioSource>(); source && tiss_) source->PlayOneShot(tiss_);
 }
 

@@ -205,6 +205,6 @@ TEST_F(VehicleWorld, GuideArrowsGoOutOnlyWhileTheirMarkerIsSeen) {
   EXPECT_EQ(arrow->Path.size(), 2u);
   EXPECT_GT(first->transform()->position().z, 30);
   marker->transform()->SetPosition({0, 0, -20});  // behind the camera
-  Seconds(4);  // the first arrow, 10 s long, still glides
+  Seconds(4);                                     // the first arrow, 10 s long, still glides
   EXPECT_EQ(count(), 3) << "none more while unseen";
 }
