@@ -1,9 +1,9 @@
 // The sandbox level's frame with the world answering the vehicle, headless and without rendering, in
 // thread CPU time: quiet (the truck idling in the yard), with every effect at once (the truck at full
-// throttle crossing the river among floating logs with the current on them, the jeep in the mud, the
-// breakable pines falling, the grove's leaves shaking, the rock blown up), and after (the one-shot
-// effects finished, the logs still drifting). Finished and parked effects should cost nothing, so the
-// third is the first plus the logs.
+// throttle crossing the river among floating logs with the current on them, the breakable pines
+// falling, the grove's leaves shaking, the rock blown up), the truck throwing mud in the mud patch, and
+// after the one-shot effects have finished (the logs still drifting). Finished and parked effects
+// should cost nothing, so the last is the first plus the logs.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -100,14 +100,6 @@ struct Level {
             Instantiate(r->Trunk, {64.5f + (k % 2) * 11.0f, -0.15f, 30.0f + k * 6.0f},
                         Quaternion::identity());
         }
-    // The jeep joins in the mud patch, its wheels spinning.
-    GameObject* vehicles = Find("Vehicles");
-    if (Transform* j = vehicles ? vehicles->transform()->Find("Jeep") : nullptr) {
-      GameObject* jeep = j->gameObject();
-      jeep->SetActive(true);
-      Place(jeep, {5, 0.6f, -95});
-      if (auto* c = jeep->GetComponent<TolvaCarControllerV2>()) c->canControl = true;
-    }
     // A pine breaks under a body thrown at it; the grove shakes; the rock goes up.
     for (int k = 0; k < 6; ++k)
       if (GameObject* tree = Find("tree15 (" + std::to_string(k) + ")")) {
@@ -171,6 +163,15 @@ void BM_SandboxEveryEffect(benchmark::State& state) {
   Frames(state, level);
 }
 
+// The truck at full throttle through the mud patch, wheels spinning and throwing clumps.
+void BM_SandboxMudThrow(benchmark::State& state) {
+  Level level;
+  level.throttle.vertical = 1;
+  Level::Place(level.engine.FindWithTag("Player"), {5, 0.6f, -118});
+  level.Run(0.2f);
+  Frames(state, level);
+}
+
 void BM_SandboxAfterTheEffects(benchmark::State& state) {
   Level level;
   level.EveryEffect();
@@ -185,4 +186,5 @@ void BM_SandboxAfterTheEffects(benchmark::State& state) {
 // 600 frames each: ten seconds of play, within which the every-effect state lasts.
 BENCHMARK(BM_SandboxQuiet)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SandboxEveryEffect)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SandboxMudThrow)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SandboxAfterTheEffects)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);

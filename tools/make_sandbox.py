@@ -34,10 +34,11 @@ RIVER_X, RIVER_WIDTH, RIVER_DEPTH = 70.0, 14.0, 0.9
 WATER_LEVEL = -0.35
 MUD = (-15.0, 25.0, -120.0, -70.0)  # x0, x1, z0, z1
 MUD2 = (-32.0, -12.0, 60.0, 90.0)  # a second, smaller patch east of the run, north of the yard's middle
-LAKE, LAKE_RADIUS, LAKE_DEPTH = (-82.0, -10.0), 14.0, 5.7  # centre (x, z); the bed lies 6 m down
+LAKE, LAKE_RADIUS, LAKE_DEPTH = (-82.0, -10.0), 16.0, 8.2  # centre (x, z); the bed lies 8.5 m down, so
+# the chase camera, 6 m above a vehicle on the bed, is under water too
 FLAT = (-100.0, 60.0)  # x range of the yard kept flat (besides the river bed)
 RISE = math.tan(math.radians(SLOPE_DEG)) * SLOPE_LEN
-H_MIN, H_RANGE = -8.0, 46.0  # the height map's black and white, in metres (the lake's bed is the lowest)
+H_MIN, H_RANGE = -10.0, 48.0  # the height map's black and white, in metres (the lake's bed is the lowest)
 CELLS = 192  # splat-map cells a side (2.5 m)
 
 

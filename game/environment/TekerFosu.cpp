@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "game/environment/EnvironmentClips.h"
+#include "game/environment/WaterTrigger.h"
 #include "game/vehicle/EngineHeat.h"
 
 using namespace engine;
@@ -30,11 +31,11 @@ void TekerFosu::Start() {
 }
 
 void TekerFosu::OnTriggerEnter(Collider* other) {
-  if (other->gameObject()->CompareTag("Water")) GetIn = true;
+  if (other->gameObject()->CompareTag("Water")) ++touching_;
 }
 
 void TekerFosu::OnTriggerExit(Collider* other) {
-  if (other->gameObject()->CompareTag("Water")) GetIn = false;
+  if (other->gameObject()->CompareTag("Water") && touching_ > 0) --touching_;
 }
 
 TekerFosu::Spray TekerFosu::SprayFor(float rpm, bool inWater) {
@@ -46,6 +47,9 @@ TekerFosu::Spray TekerFosu::SprayFor(float rpm, bool inWater) {
 }
 
 void TekerFosu::Update() {
+  Vector3 centre = transform()->position();
+  if (WheelCollider* w = myWheel.get()) w->GetWorldPose(&centre, nullptr);
+  GetIn = touching_ > 0 || WaterTrigger::Contains(centre);
   float r = myWheel ? std::fabs(myWheel->rpm()) : 0.0f;
   auto [speed, size, volume] = SprayFor(r, GetIn);
   if (ParticleSystem* spray = myPart.get()) {

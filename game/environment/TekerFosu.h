@@ -10,8 +10,10 @@ class Collider;
 }
 
 // A wheel in water throws spray from its first child and splashes, both growing with the wheel's speed
-// up to 80 rpm. The wheel's object needs a (trigger) collider of its own to feel the water volumes.
-// Out of water, or standing still, the spray stops emitting and the sound pauses: they cost nothing.
+// up to 80 rpm. It is in water while a trigger collider of its own object touches one tagged "Water", or
+// while its centre is inside a water volume (`WaterTrigger`): the wheels of one body share one trigger
+// contact, which reaches only one of them. Out of water, or standing still, the spray stops emitting
+// and the sound pauses: they cost nothing.
 class TekerFosu : public engine::Component {
  public:
   engine::Ref<engine::WheelCollider> myWheel;
@@ -35,6 +37,9 @@ class TekerFosu : public engine::Component {
     ENGINE_FIELDS(t, myWheel, myPart, GetIn, AS, myCar);
     t.LooksUpChild(0).LooksUpObject("GUIEngine");
   }
+
+ private:
+  int touching_ = 0;  // water triggers its own collider is in
 };
 
 // Debugging aid: logs the tag of whatever stays in its trigger, once per physics step.

@@ -9,8 +9,8 @@
 
 // On each visible wheel model: while the wheel spins forward in mud, throws a mud clump every 0.2 s
 // along the curve through `Cizgi`, hanging the clumps under the model's first child, until 20 hang
-// there. `inMud` (the wheel hook's) comes from the vehicle's wheel alignment. `Starts` runs a tyre-deformation experiment
-// on the model's own copy of its mesh.
+// there. `inMud` (the wheel hook's) comes from the vehicle's wheel alignment. `Starts` runs a
+// tyre-deformation experiment on the model's own copy of its mesh.
 class TekerScripti : public engine::Component, public WheelMudHook {
  public:
   static constexpr int kMaxClumps = 20;

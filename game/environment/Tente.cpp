@@ -3,18 +3,27 @@
 #include <cmath>
 
 #include "engine/physics/Collider.h"
+#include "game/environment/WaterTrigger.h"
 
 using namespace engine;
 
 void Tente::OnTriggerEnter(Collider* other) {
-  if (other->gameObject()->CompareTag("Water")) Islak = true;
+  if (other->gameObject()->CompareTag("Water")) Islak = true, ++touching_;
 }
 
 void Tente::OnTriggerExit(Collider* other) {
-  if (other->gameObject()->CompareTag("Water")) Islak = false;
+  if (other->gameObject()->CompareTag("Water") && touching_ > 0) Islak = --touching_ > 0;
 }
 
 void Tente::Update() {
+  // Only where the volumes know it: a canopy set wet by hand stays so.
+  if (touching_ == 0 && WaterTrigger::Contains(transform()->position())) {
+    Islak = true;
+    inVolume_ = true;
+  } else if (inVolume_ && !WaterTrigger::Contains(transform()->position())) {
+    Islak = touching_ > 0;
+    inVolume_ = false;
+  }
   if (settled_ == static_cast<int>(Islak)) return;
   float dt = Time::deltaTime();
   float t = Mathf::Clamp01(Islak ? dt : dt / 30.0f);

@@ -1,5 +1,8 @@
 #include "game/environment/WaterTrigger.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
@@ -19,6 +22,27 @@ void TellEngine(const char* message) {
     Log::Warning("WaterTrigger: no \"GUIEngine\" in the level for \"", message, "\"");
 }
 }  // namespace
+
+std::vector<WaterTrigger*>& WaterTrigger::Active() {
+  static std::vector<WaterTrigger*> volumes;
+  return volumes;
+}
+
+void WaterTrigger::OnEnable() { Active().push_back(this); }
+
+void WaterTrigger::OnDisable() { std::erase(Active(), this); }
+
+bool WaterTrigger::Contains(Vector3 point) {
+  for (WaterTrigger* w : Active())
+    for (BoxCollider* box : w->gameObject()->GetComponents<BoxCollider>()) {
+      if (!box->enabled()) continue;
+      Vector3 p = w->transform()->InverseTransformPoint(point) - box->center;
+      if (std::fabs(p.x) <= box->size.x / 2 && std::fabs(p.y) <= box->size.y / 2 &&
+          std::fabs(p.z) <= box->size.z / 2)
+        return true;
+    }
+  return false;
+}
 
 void WaterTrigger::OnTriggerEnter(Collider* other) {
   GameObject* o = other->gameObject();

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "engine/core/Engine.h"
 
 namespace engine {
@@ -9,9 +11,18 @@ class Collider;
 // stays, and puts the main camera under water while the camera is inside.
 class WaterTrigger : public engine::Component {
  public:
+  void OnEnable() override;
+  void OnDisable() override;
   void OnTriggerEnter(engine::Collider* other) override;
   void OnTriggerStay(engine::Collider* other) override;
   void OnTriggerExit(engine::Collider* other) override;
 
+  // Whether the point lies in the box of an active water volume. The parts of one body (a vehicle's
+  // wheels, its canopy) share one trigger contact, so each asks here for itself.
+  static bool Contains(engine::Vector3 point);
+
   static void Describe(engine::TypeBuilder<WaterTrigger>& t) { t.LooksUpObject("GUIEngine"); }
+
+ private:
+  static std::vector<WaterTrigger*>& Active();
 };

@@ -9,6 +9,7 @@
 #include "game/environment/TekerFosu.h"
 #include "game/environment/TekerScripti.h"
 #include "game/environment/Tente.h"
+#include "game/environment/WaterTrigger.h"
 #include "tests/environment/EnvironmentFixture.h"
 
 using namespace engine;
@@ -61,8 +62,10 @@ TEST_F(Cart, SprayAndSplashFollowTheWheelsSpeedInWater) {
 
   Seconds(1);
   EXPECT_NEAR(wheels[0]->rpm(), 0, 1) << "the cart stands";
-  fosu->GetIn = true;
+  GameObject* pond = Zone("Pond", "Water", {0, 0, 0}, {40, 1.5f, 400});
+  pond->AddComponent<WaterTrigger>();
   Seconds(0.1f);
+  EXPECT_TRUE(fosu->GetIn);
   EXPECT_EQ(spray->startSize, 0) << "a wheel in water standing still throws nothing";
   EXPECT_FALSE(spray->isPlaying());
   EXPECT_EQ(sound->volume, 0);
@@ -86,11 +89,33 @@ TEST_F(Cart, SprayAndSplashFollowTheWheelsSpeedInWater) {
   EXPECT_EQ(spray->startSize, 1);
   EXPECT_EQ(spray->startSpeed, 5);
   EXPECT_EQ(sound->volume, 1);
-  fosu->GetIn = false;
+  pond->SetActive(false);
   engine.RunFrames(1);
+  EXPECT_FALSE(fosu->GetIn);
   EXPECT_EQ(spray->startSize, 0);
   EXPECT_EQ(sound->volume, 0);
   EXPECT_FALSE(sound->isPlaying()) << "out of water the loop pauses";
+}
+
+// Each wheel feels the water through a trigger sphere of its own, all four on the one body.
+TEST_F(Cart, EveryWheelInTheWaterKnowsIt) {
+  std::vector<TekerFosu*> fosu;
+  for (auto* w : wheels) {
+    auto* sphere = w->gameObject()->AddComponent<SphereCollider>();
+    sphere->isTrigger = true;
+    sphere->radius = 0.35f;
+    fosu.push_back(w->gameObject()->AddComponent<TekerFosu>());
+  }
+  Zone("Ford", "Water", {0, 0, 0.8f}, {6, 1, 1.2f})
+      ->AddComponent<WaterTrigger>();  // under the front axle only
+  Seconds(0.5f);
+  EXPECT_TRUE(fosu[0]->GetIn);
+  EXPECT_TRUE(fosu[1]->GetIn);
+  EXPECT_FALSE(fosu[2]->GetIn);
+  EXPECT_FALSE(fosu[3]->GetIn);
+  Zone("Pool", "Water", {0, 0, -0.8f}, {6, 1, 1.2f})->AddComponent<WaterTrigger>();
+  Seconds(0.5f);
+  for (auto* f : fosu) EXPECT_TRUE(f->GetIn);
 }
 
 TEST(WheelSpray, JustBelowEightyRpmTheSprayIsBiggerThanAtEightyAndAboveAndStillIsSilent) {
@@ -199,6 +224,24 @@ TEST_F(EnvWorld, TheCanopyGoesDarkInASecondOfWaterAndDriesThirtyTimesSlower) {
   Seconds(30);
   float dry30 = 1 - std::pow(1 - 1.0f / 1800, 1800.0f);
   EXPECT_NEAR(tente->MyColor.r, dry30, 2e-3f);
+}
+
+}  // namespace
+
+namespace {
+
+// A canopy on the vehicle's body shares its one trigger contact; the water volume tells it.
+TEST_F(Cart, ACanopyOnTheBodyGetsWetInAWaterVolumeAndDriesOutOfIt) {
+  GameObject* canopy = Make("Canopy", {0, 0.4f, -0.5f}, body);
+  auto* tente = canopy->AddComponent<Tente>();
+  tente->MyMat = canopy->AddComponent<MeshRenderer>();
+  GameObject* deep = Zone("Deep", "Water", {0, 0, 0}, {40, 4, 400});
+  deep->AddComponent<WaterTrigger>();
+  Seconds(0.2f);
+  EXPECT_TRUE(tente->Islak);
+  deep->SetActive(false);
+  Seconds(0.2f);
+  EXPECT_FALSE(tente->Islak);
 }
 
 }  // namespace
