@@ -150,8 +150,16 @@ def instance(template, name, pos, rot, scale):
     return o
 
 
-def mesh(primitive, color, shader="Standard"):
-    return [{"type": "MeshFilter", "fields": {"primitive": primitive}},
+def mesh(primitive, color, shader="Standard", model=None, far=None, far_at=0):
+    """A mesh filter and renderer: the model (content/models/<model>.glb, made by tools/make_models.py in
+    the primitive's space) in place of the primitive, with a lighter one drawn past `far_at` metres."""
+    fields = {"primitive": primitive}
+    if model:
+        fields["meshAsset"] = {"asset": "models/%s.glb" % model}
+    if far:
+        fields["farMeshAsset"] = {"asset": "models/%s.glb" % far}
+        fields["farDistance"] = far_at
+    return [{"type": "MeshFilter", "fields": fields},
             {"type": "MeshRenderer", "fields": {"color": list(color), "shader": shader}}]
 
 
@@ -173,17 +181,31 @@ ROCKS = [("Rock", (0.45, 0.44, 0.42)), ("RockDark", (0.38, 0.37, 0.36))]
 SHRUBS = [("Shrub", (0.16, 0.3, 0.1)), ("ShrubLight", (0.2, 0.34, 0.12)), ("ShrubDark", (0.14, 0.26, 0.09))]
 
 
-def pine(name, leaves):
+FAR = 90  # metres past which the scenery draws its light models (at quality 3)
+
+
+def lit(color, k):
+    # The models shade themselves per vertex (darker inside and below), so their hue is set brighter.
+    return tuple(min(1.0, c * k) for c in color)
+
+
+def pine(name, leaves, k):
+    crown = lit(leaves, 1.45)
     return obj(name, comps=[{"type": "BoxCollider", "fields": {"center": [0, 2, 0], "size": [0.6, 4, 0.6]}}],
-               children=[obj("Trunk", (0, 1.5, 0), mesh("Cylinder", TRUNK), scale=(0.45, 1.5, 0.45)),
-                         obj("Lower", (0, 4.5, 0), mesh("Cone", leaves), scale=(4.2, 5.5, 4.2)),
-                         obj("Upper", (0, 7.5, 0), mesh("Cone", leaves), scale=(2.8, 4.0, 2.8))])
+               children=[obj("Trunk", (0, 1.5, 0), mesh("Cylinder", (0.95, 0.9, 0.85), model="pine_trunk",
+                                                        far="pine_trunk_far", far_at=FAR), scale=(0.45, 1.5, 0.45)),
+                         obj("Lower", (0, 4.5, 0), mesh("Cone", crown, model="pine_crown_lower_%d" % k,
+                                                        far="pine_crown_far", far_at=FAR), scale=(4.2, 5.5, 4.2)),
+                         obj("Upper", (0, 7.5, 0), mesh("Cone", crown, model="pine_crown_upper_%d" % k,
+                                                        far="pine_crown_far", far_at=FAR), scale=(2.8, 4.0, 2.8))])
 
 
 def templates():
-    return ([pine(n, c) for n, c in PINES] +
-            [obj(n, comps=mesh("Sphere", c) + [{"type": "SphereCollider", "fields": {"radius": 0.5}}]) for n, c in ROCKS] +
-            [obj(n, comps=mesh("Sphere", c)) for n, c in SHRUBS])
+    return ([pine(n, c, k) for k, (n, c) in enumerate(PINES)] +
+            [obj(n, comps=mesh("Sphere", lit(c, 1.6), model="rock_%d" % k, far="rock_%d_far" % k, far_at=FAR) +
+                 [{"type": "SphereCollider", "fields": {"radius": 0.5}}]) for k, (n, c) in enumerate(ROCKS)] +
+            [obj(n, comps=mesh("Sphere", lit(c, 1.35), model="bush_%d" % k, far="bush_far", far_at=FAR * 0.6))
+             for k, (n, c) in enumerate(SHRUBS)])
 
 
 def tree(i, x, z, rng):
@@ -258,7 +280,8 @@ def environment():
                 "layerTileSizes": [m for _, m in LAYERS], "splatmap": {"asset": MAPS + "splat.png"},
                 "materialType": "BuiltInLegacySpecular",
                 # Grass tufts on the grass layer, pebbles on the rock.
-                "detailPrimitives": ["Quad", "Sphere"], "detailColors": [[0.36, 0.52, 0.2], [0.45, 0.44, 0.4]],
+                "detailPrimitives": ["Quad", "Sphere"], "detailColors": [[0.62, 0.78, 0.36], [0.62, 0.6, 0.55]],
+                "detailMeshes": [{"asset": "models/grass_tuft.glb"}, {"asset": "models/rock_fragment_0.glb"}],
                 "detailScales": [[0.5, 0.6, 0.5], [0.35, 0.25, 0.35]], "detailLayers": [1, 2],
                 "detailsPerSquareMetre": [0.08, 0.01], "detailObjectDensity": 1.0, "detailObjectDistance": 70}},
             {"type": "TerrainCollider", "fields": {}},
