@@ -517,13 +517,16 @@ def bush(seed):
 
 
 def grass_tuft():
-    """Three crossed blade cards in the quad's space (1 × 1, centred): alpha-tested, both sides drawn."""
+    """Three crossed blade cards in the quad's space (1 × 1, centred): alpha-tested, seen from both sides."""
     m = K.Mesh()
     for k in range(3):
         a = k * 60 + 15
         p = [K.rotate_y(v, a) for v in ((-0.5, -0.5, 0), (-0.5, 0.5, 0), (0.5, 0.5, 0), (0.5, -0.5, 0))]
-        m.quad("blades", *p, uv=((0, 0), (0, 1), (1, 1), (1, 0)),
-               color=((0.8, 0.8, 0.8, 1), (1, 1, 1, 1), (1, 1, 1, 1), (0.8, 0.8, 0.8, 1)))
+        uv = ((0, 0), (0, 1), (1, 1), (1, 0))
+        root, tip = (0.8, 0.8, 0.8, 1), (1, 1, 1, 1)
+        # Both sides as faces of their own: a double-sided surface would light its back from below.
+        m.quad("blades", *p, uv=uv, color=(root, tip, tip, root))
+        m.quad("blades", p[3], p[2], p[1], p[0], uv=uv[::-1], color=(root, tip, tip, root))
     # Lit as the ground they stand on, whichever way the cards turn.
     verts, idx = m.parts["blades"]
     m.parts["blades"] = ([(p, (0, 1, 0), t, c) for p, _, t, c in verts], idx)
@@ -593,8 +596,7 @@ MATERIALS = {
     "bark": K.Material("bark", texture=TEX + "bark.png"),
     "birch_bark": K.Material("birch_bark", texture=TEX + "birch.png"),
     "rings": K.Material("rings", texture=TEX + "log_end.png", clamp=True),
-    "blades": K.Material("blades", texture=TEX + "grass_blades.png", alpha="MASK", cutoff=0.5,
-                         double_sided=True, clamp=True),
+    "blades": K.Material("blades", texture=TEX + "grass_blades.png", alpha="MASK", cutoff=0.5, clamp=True),
 }
 # Rocks carry the rock texture on their surface.
 ROCK_MATERIALS = dict(MATERIALS, surface=K.Material("rock", texture=TEX + "rock.png"))

@@ -2,7 +2,9 @@
 """Writes the sandbox driving level (content/scenes/Forest.scene.json): a 480 m height field with a flat
 yard, a 20 degree slope up to a plateau, a mud patch, a shallow river with water, trees and rocks, sky and
 fog, every vehicle template under the vehicle container and the in-level canvas. The scenery's bodies are
-templates (content/templates/Pine*, Rock*, Shrub*); the scene places instances of them.
+templates (content/templates/Pine*, Rock*, Shrub*); the scene places instances of them. It also writes
+the scenery other levels place: the winch's trees with their standing and loose forms (PineTree, FirTree,
+BirchTree), the breakable "tree15", logs and rock fragments.
 
 World layout (metres, Y up): the run, a flat straight of ~385 m, goes along +Z at x = START_X from the
 start point near the south edge; the 20 degree slope rises across the whole field at its north end, up
@@ -200,8 +202,69 @@ def pine(name, leaves, k):
                                                         far="pine_crown_far", far_at=FAR), scale=(2.8, 4.0, 2.8))])
 
 
+BIRCH_LEAVES = (0.3, 0.5, 0.16)
+FIR = (0.1, 0.27, 0.14)
+
+
+def crowned(name, trunk_model, trunk_scale, crowns, **extra):
+    """A trunk in the cylinder's space and crowns as (model, primitive, position, scale, colour)."""
+    kids = [obj("Trunk", (0, trunk_scale[1], 0), mesh("Cylinder", (0.95, 0.9, 0.85), model=trunk_model,
+                                                     far="pine_trunk_far", far_at=FAR), scale=trunk_scale)]
+    for k, (model, primitive, pos, scale, colour, far) in enumerate(crowns):
+        kids.append(obj("Crown%d" % k, pos, mesh(primitive, colour, model=model, far=far, far_at=FAR), scale=scale))
+    return obj(name, children=kids, **extra)
+
+
+def tree_kind(kind):
+    """A tree's standing and loose forms: (trunk model, trunk scale, crowns, collider height)."""
+    if kind == "Pine":
+        return ("pine_trunk", (0.45, 1.5, 0.45),
+                [("pine_crown_lower_0", "Cone", (0, 4.5, 0), (4.2, 5.5, 4.2), lit(PINES[0][1], 1.45), "pine_crown_far"),
+                 ("pine_crown_upper_0", "Cone", (0, 7.5, 0), (2.8, 4.0, 2.8), lit(PINES[0][1], 1.45), "pine_crown_far")], 9)
+    if kind == "Fir":
+        return ("pine_trunk", (0.4, 2.0, 0.4),
+                [("fir_crown", "Cone", (0, 6.5, 0), (3.2, 10.0, 3.2), lit(FIR, 1.5), "pine_crown_far")], 11)
+    return ("birch_trunk", (0.3, 2.5, 0.3),
+            [("birch_crown", "Sphere", (0, 5.8, 0), (4.4, 3.6, 4.4), lit(BIRCH_LEAVES, 1.3), "bush_far"),
+             ("birch_crown", "Sphere", (0.7, 7.4, -0.4), (3.2, 2.8, 3.2), lit(BIRCH_LEAVES, 1.4), "bush_far")], 8)
+
+
+def winch_tree(kind):
+    """A tree the winch can pull: child 0 its standing form (static), child 1 its loose form (a body,
+    off until the winch switches it), both the same tree."""
+    trunk, scale, crowns, h = tree_kind(kind)
+    collider = {"type": "BoxCollider", "fields": {"center": [0, h / 2, 0], "size": [0.6, h, 0.6]}}
+    body = {"type": "Rigidbody", "fields": {"mass": 200.0, "drag": 0.5, "angularDrag": 2.0}}
+    return obj(kind + "Tree", tag="Tree", children=[
+        crowned("Standing", trunk, scale, crowns, comps=[collider]),
+        crowned("Loose", trunk, scale, crowns, comps=[collider, body], active=False)])
+
+
+def breakable_tree():
+    """"tree15": the kind a vehicle breaks loose on impact (the hit adds its body); a birch."""
+    trunk, scale, crowns, h = tree_kind("Birch")
+    return crowned("tree15", trunk, scale, crowns,
+                   comps=[{"type": "BoxCollider", "fields": {"center": [0, h / 2, 0], "size": [0.5, h, 0.5]}}])
+
+
+def loose_log(name, model):
+    """A 4 m log, 0.5 m across, that floats and can be towed."""
+    return obj(name, comps=[{"type": "BoxCollider", "fields": {"size": [0.5, 0.5, 4.0]}},
+                            {"type": "Rigidbody", "fields": {"mass": 150.0, "angularDrag": 0.5}}],
+               children=[obj("Mesh", comps=mesh("Cube", (1, 1, 1), model=model), scale=(0.5, 0.5, 4.0))])
+
+
+def rock_fragment(k):
+    """A piece of a broken rock: a small body that tumbles away."""
+    return obj("RockFragment%d" % k, comps=mesh("Sphere", lit(ROCKS[0][1], 1.6), model="rock_fragment_%d" % k) + [
+        {"type": "SphereCollider", "fields": {"radius": 0.45}},
+        {"type": "Rigidbody", "fields": {"mass": 40.0, "angularDrag": 0.5}}], scale=(0.6, 0.5, 0.6))
+
+
 def templates():
-    return ([pine(n, c, k) for k, (n, c) in enumerate(PINES)] +
+    return ([winch_tree(k) for k in ("Pine", "Fir", "Birch")] + [breakable_tree()] +
+            [loose_log("Log", "log"), loose_log("LogBroken", "log_broken")] + [rock_fragment(k) for k in range(3)] +
+            [pine(n, c, k) for k, (n, c) in enumerate(PINES)] +
             [obj(n, comps=mesh("Sphere", lit(c, 1.6), model="rock_%d" % k, far="rock_%d_far" % k, far_at=FAR) +
                  [{"type": "SphereCollider", "fields": {"radius": 0.5}}]) for k, (n, c) in enumerate(ROCKS)] +
             [obj(n, comps=mesh("Sphere", lit(c, 1.35), model="bush_%d" % k, far="bush_far", far_at=FAR * 0.6))
