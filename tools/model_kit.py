@@ -133,7 +133,12 @@ class Mesh:
                 jp = pts[i][max(j - 1, 0)][0] if not closed_u or j > 0 else pts[i][cols - 1][0]
                 ii = pts[min(i + 1, rows)][j][0]
                 ip = pts[max(i - 1, 0)][j][0]
-                n = norm(cross(v_sub(ii, ip), v_sub(jn, jp)))
+                c = cross(v_sub(ii, ip), v_sub(jn, jp))
+                if dot(c, c) < 1e-16:
+                    # A row shrunk to a point (a cap's centre, an apex): the next row's sweep gives the side.
+                    k = i + 1 if i < rows else i - 1
+                    c = cross(v_sub(ii, ip), v_sub(pts[k][min(j + 1, cols)][0], pts[k][max(j - 1, 0)][0]))
+                n = norm(c)
                 col = color(i, j, p) if color else (1, 1, 1, 1)
                 verts.append((p, n, pts[i][j][1], col))
         tris = []
