@@ -362,8 +362,116 @@ def grille():
     return m
 
 
-def vehicle_models():
+def wheel():
+    """A whole wheel in the cylinder's space: the tyre round its rim, for bodies that have one object
+    per wheel (the menu's showcase vehicles)."""
+    m = tyre()
+    m.merge(rim().transformed(lambda p: (p[0] * 0.55, p[1] * 1.05, p[2] * 0.55)))
+    return m
+
+
+def cargo_bed(paint, floor=STEEL):
+    """A bed as one block (the unit cube): side boards with stakes round a planked floor low inside."""
+    m = K.Mesh()
+    m.box("paint", (-0.5, -0.5, -0.5), (0.5, -0.3, 0.5), color=floor)
+    for k in range(8):
+        x0, x1 = -0.46 + k * 0.115, -0.46 + (k + 1) * 0.115 - 0.004
+        c = 0.85 + 0.15 * K.hash01(k, 9)
+        m.quad("planks", (x0, -0.2, -0.46), (x0, -0.2, 0.46), (x1, -0.2, 0.46), (x1, -0.2, -0.46),
+               uv=((0, 0), (0, 4), (0.125, 4), (0.125, 0)), color=(c, c, c, 1))
+    wall = darker(paint, 0.95)
+    for lo, hi in (((-0.5, -0.3, -0.5), (-0.46, 0.5, 0.5)), ((0.46, -0.3, -0.5), (0.5, 0.5, 0.5)),
+                   ((-0.46, -0.3, -0.5), (0.46, 0.5, -0.46)), ((-0.46, -0.3, 0.46), (0.46, 0.5, 0.5))):
+        m.box("paint", lo, hi, color=wall)
+    for k in range(5):
+        z = -0.45 + k * 0.225
+        for x in (-0.51, 0.49):
+            m.box("paint", (x, -0.3, z - 0.012), (x + 0.02, 0.5, z + 0.012), color=darker(paint, 0.6))
+    return m
+
+
+def soft_top(paint):
+    """A canvas roof: strongly rounded, with seams across."""
+    m = K.Mesh()
+    m.bevel_box("paint", (-0.5, -0.5, -0.5), (0.5, 0.5, 0.5), 0.3, top_taper=0.04, shade=paint_shade(paint))
+    for z in (-0.25, 0.0, 0.25):
+        m.box("trim", (-0.49, 0.47, z - 0.01), (0.49, 0.505, z + 0.01), color=darker(paint, 0.55))
+    return m
+
+
+def canopy(cloth):
+    """A canvas canopy over a truck's bed, in the unit cube: an arched roof over its hoops, closed at the
+    front, open at the back with the hoops showing."""
+    m = K.Mesh()
+    seg = 10
+
+    def arch(t):
+        # across the bed: the sides stand upright, then round over the top
+        a = math.pi * t
+        return (-0.5 * math.cos(a), -0.5 + 0.75 * min(1.0, math.sin(a) * 1.6) + 0.25 * math.sin(a))
+
+    def at(i, j):
+        x, y = arch(j / seg)
+        z = -0.5 + i / 6
+        return (x, y, z), (j / seg, i / 6 * 2)
+
+    def colour(i, j, p):
+        sag = 0.92 + 0.08 * math.cos(i * math.pi)  # the cloth sags between hoops
+        return darker(cloth, sag * (0.8 + 0.2 * p[1] + 0.1))
+
+    m.grid("cloth", 6, seg, at, color=colour)
+    inner = K.Mesh()
+    inner.grid("cloth", 6, seg, at, color=lambda i, j, p: darker(cloth, 0.45))
+    m.merge(inner.flip())  # seen from inside (from the cabin, or through the open back) it is dark
+    # The front wall, a fan under the arch.
+    for j in range(seg):
+        (x0, y0), (x1, y1) = arch(j / seg), arch((j + 1) / seg)
+        m.tri("cloth", (0, -0.5, 0.5), (x0, y0, 0.5), (x1, y1, 0.5), color=darker(cloth, 0.8), face=(0, 0, 1))
+        m.tri("cloth", (0, -0.5, 0.5), (x0, y0, 0.5), (x1, y1, 0.5), color=darker(cloth, 0.45), face=(0, 0, -1))
+    for i in range(7):  # hoops
+        z = -0.5 + i / 6
+        for j in range(seg):
+            (x0, y0), (x1, y1) = arch(j / seg), arch((j + 1) / seg)
+            k = 0.985
+            a, b = (x0 * k, y0 * k, z - 0.01), (x1 * k, y1 * k, z - 0.01)
+            c, d = (x1 * k, y1 * k, z + 0.01), (x0 * k, y0 * k, z + 0.01)
+            m.quad("trim", a, b, c, d, color=darker(STEEL, 0.7))  # both ways: a strip seen from either side
+            m.quad("trim", d, c, b, a, color=darker(STEEL, 0.7))
+    M["cloth"] = K.Material("cloth")
+    return m
+
+
+def exhaust_stack():
+    """A vertical exhaust pipe in the unit cube, a heat shield round its middle and a bent outlet."""
+    m = K.Mesh()
+    m.lathe("paint", [(0.0, -0.5), (0.3, -0.5), (0.3, 0.42), (0.34, 0.45), (0.34, 0.5), (0.0, 0.5)], 10,
+            color=lambda i, j, p: darker(STEEL, 0.9 if i < 3 else 0.3))
+    m.lathe("paint", [(0.0, -0.2), (0.45, -0.2), (0.45, 0.25), (0.0, 0.25)], 10,
+            color=lambda i, j, p: (0.55, 0.55, 0.57, 1))
+    return m
+
+
+def showcase_models():
+    """One body per paint of the menu's showcase vehicles, by kind."""
+    from make_menu_content import CARS
     out = {}
+    for car in CARS:
+        for p in car["children"]:
+            mesh = p["components"][0].get("fields", {}).get("meshAsset")
+            if not mesh:
+                continue
+            name = mesh["asset"][len("models/"):-len(".glb")]
+            if name in out or not name.startswith("showcase_"):
+                continue
+            _, kind, hexa = name.split("_")
+            colour = tuple(int(hexa[k:k + 2], 16) / 255 for k in (0, 2, 4))
+            out[name] = {"cab": cab, "bed": cargo_bed, "tub": tub, "top": soft_top, "atv": tank}[kind](colour)
+    return out
+
+
+def vehicle_models():
+    out = showcase_models()
+    out["vehicle_wheel"] = wheel()
     for paint_name in ("red", "green"):  # the two trucks
         p = PAINTS[paint_name]
         out["vehicle_cab_" + paint_name] = cab(p)
@@ -374,6 +482,9 @@ def vehicle_models():
     out["vehicle_tub_olive"] = tub(PAINTS["olive"])
     out["vehicle_tank_orange"] = tank(PAINTS["orange"])  # the ATV
     out["vehicle_rack_orange"] = rack(PAINTS["orange"])
+    out["vehicle_canopy_canvas"] = canopy((0.42, 0.4, 0.3))
+    out["vehicle_canopy_olive"] = canopy((0.3, 0.34, 0.2))
+    out["vehicle_exhaust"] = exhaust_stack()
     out["vehicle_frame"] = ladder_frame()
     out["vehicle_bed"] = bed_floor()
     out["vehicle_bumper"] = bumper()
@@ -591,6 +702,7 @@ def scenery_models():
 
 MATERIALS = {
     "paint": K.Material("paint"), "trim": K.Material("trim"), "rubber": K.Material("rubber"),
+    "cloth": K.Material("cloth"),
     "planks": K.Material("planks", texture=TEX + "planks.png"),
     "leaves": K.Material("leaves"), "surface": K.Material("surface"),
     "bark": K.Material("bark", texture=TEX + "bark.png"),

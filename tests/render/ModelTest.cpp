@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Gltf.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
 #include "tests/render/GlFixture.h"
 
 using namespace engine;
@@ -42,8 +43,8 @@ TEST(ShippedModels, LoadWithTheirFrontFacesOutwards) {
     auto mesh = LoadGltfMesh(entry.path().string());
     ASSERT_NE(mesh, nullptr) << name;
     ASSERT_FALSE(mesh->parts.empty()) << name;
-    bool litAsGround = std::all_of(mesh->normals.begin(), mesh->normals.end(),
-                                   [](Vector3 n) { return n == Vector3::up(); });
+    bool litAsGround =
+        std::all_of(mesh->normals.begin(), mesh->normals.end(), [](Vector3 n) { return n == Vector3::up(); });
     if (litAsGround) continue;  // grass cards: each side is a face of its own, both lit from above
     int agree = 0, counted = 0;
     for (size_t t = 0; t + 2 < mesh->triangles.size(); t += 3) {
@@ -59,6 +60,26 @@ TEST(ShippedModels, LoadWithTheirFrontFacesOutwards) {
     EXPECT_GT(float(agree) / counted, 0.95f) << name << ": " << agree << " of " << counted;
   }
   EXPECT_GT(models, 0);
+}
+
+class Models : public GlTest {};
+
+// What fades a view blocker (its own material turned transparent at part opacity) fades a model with
+// surfaces of its own too: every part blends by the material's alpha.
+TEST_F(Models, ATransparentMaterialFadesEveryPartOfAModel) {
+  ShippedContent content;
+  RenderSettings::ambientLight = Color::white();
+  MakeCamera(Color::white());
+  MeshRenderer* r = MakeShape(PrimitiveType::Cube, {0, 0, 3}, Color::white(), ShaderKind::Standard);
+  r->GetComponent<MeshFilter>()->meshAsset = {"models/rock_0.glb"};
+  Draw();
+  Rgba solid = Centre();
+  ASSERT_LT(solid.g, 200);  // the rock, not the background
+  Material* m = r->material();
+  m->shader = ShaderKind::Transparent;
+  m->color.a = 0.375f;
+  Draw();
+  EXPECT_NEAR(Centre().g, 0.375f * solid.g + 0.625f * 255, 6);
 }
 
 class Lod : public GlTest {};
