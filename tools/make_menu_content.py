@@ -310,15 +310,16 @@ def trophy_panel():
 # ---------------------------------------------------------------- the showcase vehicles (3D)
 
 
-def part(name, pos, scale, color, prim=None, rot=None, model=None):
+def part(name, pos, scale, color, prim=None, rot=None, model=None, tint=False):
     """A body part; with `model` (content/models/<model>.glb, tools/make_models.py, made in the
-    primitive's space) the model is drawn in its own colours, white on the renderer."""
+    primitive's space) the model is drawn in its own colours, white on the renderer, or with `tint`
+    in `color` over its own light and shade."""
     fields = {"primitive": prim} if prim else {}
     if model:
         fields["meshAsset"] = {"asset": "models/%s.glb" % model}
     o = {"name": name, "position": list(pos), "scale": list(scale), "components": [
         {"type": "MeshFilter", "fields": fields} if fields else {"type": "MeshFilter"},
-        {"type": "MeshRenderer", "fields": {"color": [1, 1, 1] if model else list(color)}}]}
+        {"type": "MeshRenderer", "fields": {"color": [1, 1, 1] if model and not tint else list(color)}}]}
     if rot:
         o["rotation"] = list(rot)
     return o
@@ -379,8 +380,10 @@ FREE_REQ = [0, 20, 33, 38, 42, 45, 49, 52, 55, 59, 65]
 
 def backdrop():
     col = lambda r, g, b: [r, g, b]  # noqa: E731
-    trees = [part("Tree", (x, h / 2, z), (h * 0.45, h, h * 0.45), (0.16, 0.3, 0.14), "Cone")
-             for x, z, h in [(14, -8, 5), (19, -12, 6), (6, -20, 5.5), (24, -22, 7), (-4, -26, 4.5), (30, -8, 7)]]
+    trees = [part("Tree", (x, h / 2, z), (h * 0.45, h, h * 0.45), (0.23, 0.44, 0.2), "Cone",
+                  model="pine_crown_lower_%d" % (k % 3), tint=True)
+             for k, (x, z, h) in enumerate([(14, -8, 5), (19, -12, 6), (6, -20, 5.5), (24, -22, 7), (-4, -26, 4.5),
+                                            (30, -8, 7)])]
     return [
         {"name": "Lighting", "components": [{"type": "SceneLighting", "fields": {
             "fog": True, "fogColor": col(0.74, 0.72, 0.66), "fogDensity": 0.012, "ambientLight": col(0.42, 0.42, 0.46),
