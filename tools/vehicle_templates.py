@@ -89,7 +89,7 @@ def vehicle(v):
         "engineTorque": v["torque"], "maxspeed": v["maxspeed"], "brake": v["brake"], "antiRoll": v["antiRoll"],
         "steerAngle": v["steer"], "highspeedsteerAngle": v["highSteer"], "highspeedsteerAngleAtspeed": v["highSteerAt"],
         "DragVal": v["drag"], "HeatLimit": 100.0, "COM": {"ref": "COM"}, "SteeringWheel": {"ref": "SteeringWheel"},
-        "chassis": {"ref": "Chassis"},
+        "chassis": {"ref": "Chassis"}, "Egzos": {"ref": "Egzos"},
         "myWheelMat": [n + "ModelTyre" for n, _, _ in names + extras],
     }
     if not v.get("cabinWheel", True):
@@ -103,7 +103,7 @@ def vehicle(v):
             {"type": "TolvaCarControllerV2", "fields": ctl},
         ],
         "children": [
-            {"name": "Chassis", "id": "Chassis", "children": v["parts"]},
+            {"name": "Chassis", "id": "Chassis", "children": v["parts"] + exhaust(v["exhaust"])},
             {"name": "COM", "id": "COM", "position": list(v["com"])},
             *camera_rig(v),
             {"name": "Wheel Colliders", "children": colliders},
@@ -111,6 +111,13 @@ def vehicle(v):
         ],
     }
     return root
+
+
+def exhaust(pipe):
+    """The exhaust pipe and, at its outlet, the point "Egzos" the smoke comes from."""
+    pos, size, rot, outlet = pipe
+    return [box("ExhaustPipe", pos, size, STEEL, rot=rot, model="vehicle_exhaust"),
+            {"name": "Egzos", "id": "Egzos", "position": list(outlet)}]
 
 
 def camera_rig(v):
@@ -212,7 +219,10 @@ truck_parts = [
     box("BedRight", (1.15, 1.45, -1.45), (0.1, 0.6, 3.4), TRUCK_RED, model="vehicle_bed_side_red"),
     box("BedBack", (0, 1.45, -3.1), (2.4, 0.6, 0.1), TRUCK_RED, model="vehicle_bed_back_red"),
     box("Bumper", (0, 0.6, 3.1), (2.4, 0.3, 0.25), STEEL, model="vehicle_bumper"),
+    box("Canopy", (0, 1.95, -1.4), (2.3, 1.1, 3.3), (0.42, 0.4, 0.3), model="vehicle_canopy_canvas"),
 ]
+# A stack behind the cab on the right, its outlet above the cab roof.
+TRUCK_EXHAUST = ((1.0, 2.0, 0.42), (0.12, 1.4, 0.12), (0, 0, 0), (1.0, 2.72, 0.42))
 
 # Tuning, on dirt (grip 1; mud and grass scale it down). Cornering at full lock is grip-bound, so a
 # vehicle's sideways stiffness sets its lateral acceleration (steady, past the curve's peak: about 0.6 of
@@ -232,10 +242,11 @@ TRUCK = dict(
     pivot=(0, 1.5, 0), interior=cab_interior((-0.45, 1.9, 1.4), front=2.47, width=2.2, floor=0.8, roof=2.33, back=0.66),
     curves=curves([(0, 1.0), (20, 0.9), (40, 0.4)], [(0, 0.9), (35, 0.85), (60, 0.4)],
                   [(0, 0.8), (50, 0.75), (70, 0.35)], [(0, 0.7), (60, 0.6), (80, 0.3)]),
-    parts=truck_parts)
+    parts=truck_parts, exhaust=TRUCK_EXHAUST)
 
 SIX_GREEN = (0.2, 0.35, 0.15)
-six_parts = [copy.deepcopy(p) for p in truck_parts if not p["name"].startswith("Bed")] + [
+six_parts = [copy.deepcopy(p) for p in truck_parts if not p["name"].startswith("Bed") and p["name"] != "Canopy"] + [
+    box("Canopy", (0, 2.0, -2.1), (2.3, 1.2, 4.4), (0.3, 0.34, 0.2), model="vehicle_canopy_olive"),
     box("Frame", (0, 0.55, -0.9), (1.4, 0.3, 7.2), STEEL, model="vehicle_frame"),
     box("Bed", (0, 1.05, -2.1), (2.4, 0.25, 4.6), STEEL, model="vehicle_bed"),
     box("BedLeft", (-1.15, 1.5, -2.1), (0.1, 0.7, 4.6), SIX_GREEN, model="vehicle_bed_side_green"),
@@ -268,6 +279,8 @@ jeep_parts = [
     box("SeatFront", (-0.4, 1.25, 0.0), (0.5, 0.2, 0.5), (0.15, 0.12, 0.1), model="vehicle_seat"),
     cyl("Spare", (0, 1.0, -2.0), 0.8, 0.3, TYRE, rot=(90, 0, 0), model="vehicle_tyre"),
 ]
+# Out low at the back on the left.
+JEEP_EXHAUST = ((-0.55, 0.5, -1.85), (0.08, 0.3, 0.08), (90, 0, 0), (-0.55, 0.5, -2.02))
 # The jeep sits between: 1.8 t with crew and kit, all-terrain tyres a little grippier than the trucks'
 # (about 0.75 g), moderate roll, 6-9 s to 40, brakes near 0.75 g.
 JEEP = dict(
@@ -280,7 +293,7 @@ JEEP = dict(
     curves=curves([(0, 1.0), (15, 0.9), (30, 0.4)], [(0, 0.9), (30, 0.85), (50, 0.4)],
                   [(0, 0.8), (45, 0.75), (65, 0.4)], [(0, 0.7), (60, 0.65), (85, 0.35)],
                   [(0, 0.6), (80, 0.55), (100, 0.3)]),
-    parts=jeep_parts)
+    parts=jeep_parts, exhaust=JEEP_EXHAUST)
 
 ATV_ORANGE = (0.85, 0.45, 0.05)
 atv_parts = [
@@ -291,6 +304,7 @@ atv_parts = [
     box("Tank", (0, 1.0, 0.35), (0.5, 0.25, 0.35), ATV_ORANGE, model="vehicle_tank_orange"),
     box("HandlebarStem", (0, 1.15, 0.5), (0.06, 0.35, 0.06), STEEL, model="vehicle_tube_steel"),
 ]
+ATV_EXHAUST = ((0.28, 0.75, -0.8), (0.07, 0.35, 0.07), (90, 0, 0), (0.28, 0.75, -0.99))
 # The ATV is light and quick: 520 kg with its rider high on the seat, knobbly tyres that grip most
 # (about 0.85 g), a little roll, 4-7 s to 40, brakes near 0.75 g.
 ATV = dict(
@@ -302,7 +316,7 @@ ATV = dict(
     pivot=(0, 1.0, 0), interior=atv_interior(), cabinWheel=False,
     curves=curves([(0, 1.0), (12, 0.8), (20, 0.35), (40, 0.3)], [(0, 0.9), (35, 0.85), (60, 0.4)],
                   [(0, 0.8), (50, 0.75), (70, 0.4)], [(0, 0.7), (60, 0.6), (80, 0.3)]),
-    parts=atv_parts)
+    parts=atv_parts, exhaust=ATV_EXHAUST)
 
 out = content_json.out_dir(__doc__)
 for v in (TRUCK, SIX, JEEP, ATV):
