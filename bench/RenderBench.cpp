@@ -240,7 +240,10 @@ void BM_SandboxFrame(benchmark::State& state) {
     SceneBuilder builder(parsed.description);
     while (!builder.Step(1 << 20)) {
     }
-    for (int i = 0; i < 120; ++i) engine.Frame(1.0 / 60);  // settles on its wheels; uploads
+    renderer.enabled = false;  // the vehicle settles on its wheels unseen, then one frame uploads
+    for (int i = 0; i < 120; ++i) engine.Frame(1.0 / 60);
+    renderer.enabled = true;
+    engine.Frame(1.0 / 60);
     TimeFrames(state, engine, renderer);
     if (const char* shot = std::getenv("RENDER_BENCH_SCREENSHOT"); shot && *shot) {
       std::string path = shot;

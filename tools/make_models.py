@@ -422,7 +422,8 @@ def canopy(cloth):
     m.grid("cloth", 6, seg, at, color=colour)
     inner = K.Mesh()
     inner.grid("cloth", 6, seg, at, color=lambda i, j, p: darker(cloth, 0.45))
-    m.merge(inner.flip())  # seen from inside (from the cabin, or through the open back) it is dark
+    # Seen from inside (through the open back) it is dark, lit from its own side.
+    m.merge(inner.transformed(lambda p: p, lambda n: (-n[0], -n[1], -n[2])).flip())
     # The front wall, a fan under the arch.
     for j in range(seg):
         (x0, y0), (x1, y1) = arch(j / seg), arch((j + 1) / seg)
@@ -612,26 +613,25 @@ def rock_far(seed):
 
 
 def bush(seed):
-    """Five leafy blobs in the unit sphere's space, shaded darker low and inside."""
+    """Three leafy blobs in the unit sphere's space, shaded darker low and inside."""
     m = K.Mesh()
-    blobs = [((0, -0.1, 0), 0.62), ((0.22, -0.05, 0.12), 0.45), ((-0.2, -0.02, -0.1), 0.48),
-             ((0.05, 0.12, -0.18), 0.42), ((-0.1, 0.08, 0.2), 0.4)]
+    blobs = [((0, -0.1, 0), 0.66), ((0.22, 0.0, 0.12), 0.5), ((-0.18, 0.04, -0.12), 0.5)]
     for k, (c, s) in enumerate(blobs):
         def colour(i, j, p, k=k):
-            v = 0.5 + 0.5 * min(1.0, max(0.0, (i / 7) ** 0.8)) + 0.1 * K.hash01(i, j, k, seed)
+            v = 0.5 + 0.5 * min(1.0, max(0.0, (i / 5) ** 0.8)) + 0.1 * K.hash01(i, j, k, seed)
             return (v, v, v, 1)
 
-        b = lumpy_sphere(seed * 10 + k, 7, 10, rough=0.3, lump=4.0, color=colour)
+        b = lumpy_sphere(seed * 10 + k, 5, 8, rough=0.3, lump=4.0, color=colour)
         b = b.transformed(lambda p, c=c, s=s: (c[0] + p[0] * s, c[1] + p[1] * s * 0.8, c[2] + p[2] * s))
         m.merge(b)
     return m
 
 
 def grass_tuft():
-    """Three crossed blade cards in the quad's space (1 × 1, centred): alpha-tested, seen from both sides."""
+    """Two crossed blade cards in the quad's space (1 × 1, centred): alpha-tested, seen from both sides."""
     m = K.Mesh()
-    for k in range(3):
-        a = k * 60 + 15
+    for k in range(2):
+        a = k * 90 + 30
         p = [K.rotate_y(v, a) for v in ((-0.5, -0.5, 0), (-0.5, 0.5, 0), (0.5, 0.5, 0), (0.5, -0.5, 0))]
         uv = ((0, 0), (0, 1), (1, 1), (1, 0))
         root, tip = (0.8, 0.8, 0.8, 1), (1, 1, 1, 1)
@@ -678,12 +678,12 @@ def birch_crown(seed):
 def scenery_models():
     out = {}
     for k, seed in enumerate((3, 5, 8)):
-        out["pine_crown_lower_%d" % k] = crown_tiers(4, 40, seed)
-        out["pine_crown_upper_%d" % k] = crown_tiers(3, 32, seed + 1)
+        out["pine_crown_lower_%d" % k] = crown_tiers(4, 24, seed)
+        out["pine_crown_upper_%d" % k] = crown_tiers(3, 18, seed + 1)
     out["pine_crown_far"] = cone_far()
     out["pine_trunk"] = trunk()
     out["pine_trunk_far"] = trunk_far()
-    out["fir_crown"] = crown_tiers(6, 36, 13)
+    out["fir_crown"] = crown_tiers(6, 24, 13)
     out["birch_trunk"] = trunk("birch_bark", flare=False, seed=2)
     out["birch_crown"] = birch_crown(17)
     for k, seed in enumerate((41, 43)):

@@ -183,7 +183,7 @@ ROCKS = [("Rock", (0.45, 0.44, 0.42)), ("RockDark", (0.38, 0.37, 0.36))]
 SHRUBS = [("Shrub", (0.16, 0.3, 0.1)), ("ShrubLight", (0.2, 0.34, 0.12)), ("ShrubDark", (0.14, 0.26, 0.09))]
 
 
-FAR = 90  # metres past which the scenery draws its light models (at quality 3)
+FAR = 60  # metres past which the scenery draws its light models (at quality 3)
 
 
 def lit(color, k):

@@ -241,7 +241,7 @@ TEST_F(Scenery, DetailMeshFilesReplaceTheirPrimitive) {
   }
   ContentRootPath() = saved;
   ASSERT_GT(detailTriangles[0], 0);
-  EXPECT_EQ(detailTriangles[1], detailTriangles[0] * 6);  // three crossed cards, each side its own face
+  EXPECT_EQ(detailTriangles[1], detailTriangles[0] * 4);  // two crossed cards, each side its own face
   EXPECT_EQ(detailTriangles[2], detailTriangles[0]);
 }
 
