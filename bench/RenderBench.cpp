@@ -23,6 +23,7 @@
 #include "engine/render/Terrain.h"
 #include "engine/render/Water.h"
 #include "engine/scene/SceneBuilder.h"
+#include "engine/scene/SceneParser.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -224,5 +225,54 @@ void BM_RiverLevelFrame(benchmark::State& state) {
   Prefs::Install(nullptr);
 }
 BENCHMARK(BM_RiverLevelFrame)->Arg(3)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The sandbox level as a player sees it in free mode: the Forest scene from content/ with its
+// scenery, grass and water, the truck at the start point and the chase camera behind it, after two
+// seconds of play. One engine frame at 1280 × 720 on the quality level given.
+void BM_SandboxFrame(benchmark::State& state) {
+  if (!Context(state)) return;
+  RegisterEveryType();
+  const std::string content = GAME_CONTENT_DIR;
+  ContentRootPath() = content;
+  StringTable::SetResourcePath(content + "/lang.xml");
+  Prefs::Install(nullptr);
+  auto device = std::make_unique<FakeDevice>();
+  device->width = 1280, device->height = 720;
+  Application::SetDevice(std::move(device));
+  const int quality = static_cast<int>(state.range(0));
+  QualitySettings::SetQualityLevel(quality);
+  Prefs::SetInt("Quality", quality);
+  Prefs::SetInt("GameMode", 1);
+  Prefs::SetInt("FreeCarNo", 0);
+  RenderSettings::Reset();
+  {
+    Engine engine;
+    PhysicsWorld physics;
+    Renderer renderer(1280, 720);
+    engine.AddSystem(&renderer);
+    ParseResult parsed = ParseScene(content + "/scenes/Forest.scene.json", content);
+    if (!parsed) {
+      state.SkipWithError(parsed.error.c_str());
+      return;
+    }
+    SceneBuilder builder(parsed.description);
+    while (!builder.Step(1 << 20)) {
+    }
+    renderer.enabled = false;  // the vehicle settles on its wheels unseen, then one frame uploads
+    for (int i = 0; i < 120; ++i) engine.Frame(1.0 / 60);
+    renderer.enabled = true;
+    engine.Frame(1.0 / 60);
+    TimeFrames(state, engine, renderer);
+    if (const char* shot = std::getenv("RENDER_BENCH_SCREENSHOT"); shot && *shot) {
+      std::string path = shot;
+      path.insert(path.rfind('.') == std::string::npos ? path.size() : path.rfind('.'),
+                  "_sandbox_q" + std::to_string(quality));
+      renderer.WritePng(path);
+    }
+    engine.RemoveSystem(&renderer);
+  }
+  Prefs::Install(nullptr);
+}
+BENCHMARK(BM_SandboxFrame)->Arg(3)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -310,45 +310,60 @@ def trophy_panel():
 # ---------------------------------------------------------------- the showcase vehicles (3D)
 
 
-def part(name, pos, scale, color, prim=None, rot=None):
+def part(name, pos, scale, color, prim=None, rot=None, model=None, tint=False):
+    """A body part; with `model` (content/models/<model>.glb, tools/make_models.py, made in the
+    primitive's space) the model is drawn in its own colours, white on the renderer, or with `tint`
+    in `color` over its own light and shade."""
+    fields = {"primitive": prim} if prim else {}
+    if model:
+        fields["meshAsset"] = {"asset": "models/%s.glb" % model}
     o = {"name": name, "position": list(pos), "scale": list(scale), "components": [
-        {"type": "MeshFilter", "fields": {"primitive": prim}} if prim else {"type": "MeshFilter"},
-        {"type": "MeshRenderer", "fields": {"color": list(color)}}]}
+        {"type": "MeshFilter", "fields": fields} if fields else {"type": "MeshFilter"},
+        {"type": "MeshRenderer", "fields": {"color": [1, 1, 1] if model and not tint else list(color)}}]}
     if rot:
         o["rotation"] = list(rot)
     return o
+
+
+def paint(kind, color):
+    # The model of a kind in one paint; tools/make_models.py reads the paint back from the name.
+    return "showcase_%s_%02x%02x%02x" % ((kind,) + tuple(round(c * 255) for c in color))
 
 
 def wheels(xs, zs, y, d, w):
     out = []
     for x in xs:
         for z in zs:
-            out.append(part("Wheel", (x, y, z), (d, w, d), (0.08, 0.08, 0.08), "Cylinder", (0, 0, 90)))
+            out.append(part("Wheel", (x, y, z), (d, w, d), (0.08, 0.08, 0.08), "Cylinder", (0, 0, 90),
+                            model="vehicle_wheel"))
     return out
 
 
 def truck(name, cab, bed, long=False):
     l = 7.2 if long else 6
-    parts = [part("Chassis", (0, 0.9, 0), (2.2, 0.35, l), (0.16, 0.16, 0.17)),
-             part("Cab", (0, 2.0, l / 2 - 1.2), (2.3, 1.9, 1.9), cab),
+    parts = [part("Chassis", (0, 0.9, 0), (2.2, 0.35, l), (0.16, 0.16, 0.17), model="vehicle_frame"),
+             part("Cab", (0, 2.0, l / 2 - 1.2), (2.3, 1.9, 1.9), cab, model=paint("cab", cab)),
              part("Windscreen", (0, 2.4, l / 2 - 0.24), (2.0, 0.8, 0.05), (0.35, 0.5, 0.6)),
-             part("Bed", (0, 1.6, -1.3 - (0.6 if long else 0)), (2.3, 1.0, 3.6 + (1.2 if long else 0)), bed)]
+             part("Bed", (0, 1.6, -1.3 - (0.6 if long else 0)), (2.3, 1.0, 3.6 + (1.2 if long else 0)), bed,
+                  model=paint("bed", bed))]
     zs = (2.0, -2.0, -3.2) if long else (2.0, -2.0)
     return {"name": name, "active": False, "children": parts + wheels((1.25, -1.25), zs, 0.6, 1.2, 0.25)}
 
 
 def jeep(name, body):
-    parts = [part("Body", (0, 1.1, 0), (1.9, 0.8, 4.0), body),
-             part("Roof", (0, 1.85, -0.4), (1.8, 0.7, 2.2), tuple(c * 0.8 for c in body)),
+    roof = tuple(c * 0.8 for c in body)
+    parts = [part("Body", (0, 1.1, 0), (1.9, 0.8, 4.0), body, model=paint("tub", body)),
+             part("Roof", (0, 1.85, -0.4), (1.8, 0.7, 2.2), roof, model=paint("top", roof)),
              part("Windscreen", (0, 1.85, 0.72), (1.7, 0.6, 0.05), (0.35, 0.5, 0.6)),
-             part("Spare", (0, 1.2, -2.1), (0.9, 0.25, 0.9), (0.08, 0.08, 0.08), "Cylinder", (90, 0, 0))]
+             part("Spare", (0, 1.2, -2.1), (0.9, 0.25, 0.9), (0.08, 0.08, 0.08), "Cylinder", (90, 0, 0),
+                  model="vehicle_wheel")]
     return {"name": name, "active": False, "children": parts + wheels((1.05, -1.05), (1.35, -1.35), 0.55, 1.1, 0.35)}
 
 
 def atv(name, body):
-    parts = [part("Body", (0, 0.95, 0), (1.1, 0.45, 1.9), body),
-             part("Seat", (0, 1.25, -0.35), (0.6, 0.2, 0.8), (0.1, 0.1, 0.1)),
-             part("Bars", (0, 1.4, 0.6), (1.1, 0.08, 0.08), (0.2, 0.2, 0.2))]
+    parts = [part("Body", (0, 0.95, 0), (1.1, 0.45, 1.9), body, model=paint("atv", body)),
+             part("Seat", (0, 1.25, -0.35), (0.6, 0.2, 0.8), (0.1, 0.1, 0.1), model="vehicle_seat"),
+             part("Bars", (0, 1.4, 0.6), (1.1, 0.08, 0.08), (0.2, 0.2, 0.2), model="vehicle_tube_x")]
     return {"name": name, "active": False, "children": parts + wheels((0.75, -0.75), (0.7, -0.7), 0.45, 0.9, 0.4)}
 
 
@@ -365,8 +380,10 @@ FREE_REQ = [0, 20, 33, 38, 42, 45, 49, 52, 55, 59, 65]
 
 def backdrop():
     col = lambda r, g, b: [r, g, b]  # noqa: E731
-    trees = [part("Tree", (x, h / 2, z), (h * 0.45, h, h * 0.45), (0.16, 0.3, 0.14), "Cone")
-             for x, z, h in [(14, -8, 5), (19, -12, 6), (6, -20, 5.5), (24, -22, 7), (-4, -26, 4.5), (30, -8, 7)]]
+    trees = [part("Tree", (x, h / 2, z), (h * 0.45, h, h * 0.45), (0.23, 0.44, 0.2), "Cone",
+                  model="pine_crown_lower_%d" % (k % 3), tint=True)
+             for k, (x, z, h) in enumerate([(14, -8, 5), (19, -12, 6), (6, -20, 5.5), (24, -22, 7), (-4, -26, 4.5),
+                                            (30, -8, 7)])]
     return [
         {"name": "Lighting", "components": [{"type": "SceneLighting", "fields": {
             "fog": True, "fogColor": col(0.74, 0.72, 0.66), "fogDensity": 0.012, "ambientLight": col(0.42, 0.42, 0.46),

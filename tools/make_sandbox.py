@@ -6,7 +6,9 @@ vehicle: the river has a current that carries the logs it keeps sending down onc
 reached it, a lake beside the yard is deep enough to put the camera under water, deep water and the
 lake drag at the vehicle, breakable trees ("tree15") and a shaking grove stand beside the run, a rock
 can be blown up (key E), and an action and a fog zone change the view. The scenery's bodies are
-templates (content/templates/Pine*, Rock*, Shrub*); the scene places instances of them.
+templates (content/templates/Pine*, Rock*, Shrub*); the scene places instances of them. It also writes
+the scenery other levels place: the winch's trees with their standing and loose forms (PineTree, FirTree,
+BirchTree), logs and rock fragments.
 
 World layout (metres, Y up): the run, a flat straight of ~385 m, goes along +Z at x = START_X from the
 start point near the south edge; the 20 degree slope rises across the whole field at its north end, up
@@ -164,8 +166,16 @@ def instance(template, name, pos, rot, scale):
     return o
 
 
-def mesh(primitive, color, shader="Standard"):
-    return [{"type": "MeshFilter", "fields": {"primitive": primitive}},
+def mesh(primitive, color, shader="Standard", model=None, far=None, far_at=0):
+    """A mesh filter and renderer: the model (content/models/<model>.glb, made by tools/make_models.py in
+    the primitive's space) in place of the primitive, with a lighter one drawn past `far_at` metres."""
+    fields = {"primitive": primitive}
+    if model:
+        fields["meshAsset"] = {"asset": "models/%s.glb" % model}
+    if far:
+        fields["farMeshAsset"] = {"asset": "models/%s.glb" % far}
+        fields["farDistance"] = far_at
+    return [{"type": "MeshFilter", "fields": fields},
             {"type": "MeshRenderer", "fields": {"color": list(color), "shader": shader}}]
 
 
@@ -181,28 +191,94 @@ def in_drive_area(x, z):
 # The scenery's templates by kind, each a body the scene places many times: the template name and its
 # colour. A pine is a trunk and two stacked cones (the cones' base sits at y = -0.5 of their unit height).
 PINES = [("Pine", (0.13, 0.3, 0.12)), ("PineLight", (0.17, 0.34, 0.13)), ("PineDark", (0.1, 0.25, 0.1))]
-TRUNK = (0.3, 0.2, 0.12)
 ROCKS = [("Rock", (0.45, 0.44, 0.42)), ("RockDark", (0.38, 0.37, 0.36))]
 # Low shrubs and grass clumps in the yard: no colliders, they are what a truck drives over.
 SHRUBS = [("Shrub", (0.16, 0.3, 0.1)), ("ShrubLight", (0.2, 0.34, 0.12)), ("ShrubDark", (0.14, 0.26, 0.09))]
 
 
-def pine(name, leaves):
+FAR = 60  # metres past which the scenery draws its light models (at quality 3)
+
+
+def lit(color, k):
+    # The models shade themselves per vertex (darker inside and below), so their hue is set brighter.
+    return tuple(min(1.0, c * k) for c in color)
+
+
+def pine(name, leaves, k):
+    crown = lit(leaves, 1.45)
     return obj(name, comps=[{"type": "BoxCollider", "fields": {"center": [0, 2, 0], "size": [0.6, 4, 0.6]}}],
-               children=[obj("Trunk", (0, 1.5, 0), mesh("Cylinder", TRUNK), scale=(0.45, 1.5, 0.45)),
-                         obj("Lower", (0, 4.5, 0), mesh("Cone", leaves), scale=(4.2, 5.5, 4.2)),
-                         obj("Upper", (0, 7.5, 0), mesh("Cone", leaves), scale=(2.8, 4.0, 2.8))])
+               children=[obj("Trunk", (0, 1.5, 0), mesh("Cylinder", (0.95, 0.9, 0.85), model="pine_trunk",
+                                                        far="pine_trunk_far", far_at=FAR), scale=(0.45, 1.5, 0.45)),
+                         obj("Lower", (0, 4.5, 0), mesh("Cone", crown, model="pine_crown_lower_%d" % k,
+                                                        far="pine_crown_far", far_at=FAR), scale=(4.2, 5.5, 4.2)),
+                         obj("Upper", (0, 7.5, 0), mesh("Cone", crown, model="pine_crown_upper_%d" % k,
+                                                        far="pine_crown_far", far_at=FAR), scale=(2.8, 4.0, 2.8))])
+
+
+BIRCH_LEAVES = (0.3, 0.5, 0.16)
+FIR = (0.1, 0.27, 0.14)
+
+
+def crowned(name, trunk_model, trunk_scale, crowns, **extra):
+    """A trunk in the cylinder's space and crowns as (model, primitive, position, scale, colour)."""
+    kids = [obj("Trunk", (0, trunk_scale[1], 0), mesh("Cylinder", (0.95, 0.9, 0.85), model=trunk_model,
+                                                     far="pine_trunk_far", far_at=FAR), scale=trunk_scale)]
+    for k, (model, primitive, pos, scale, colour, far) in enumerate(crowns):
+        kids.append(obj("Crown%d" % k, pos, mesh(primitive, colour, model=model, far=far, far_at=FAR), scale=scale))
+    return obj(name, children=kids, **extra)
+
+
+def tree_kind(kind):
+    """A tree's standing and loose forms: (trunk model, trunk scale, crowns, collider height)."""
+    if kind == "Pine":
+        return ("pine_trunk", (0.45, 1.5, 0.45),
+                [("pine_crown_lower_0", "Cone", (0, 4.5, 0), (4.2, 5.5, 4.2), lit(PINES[0][1], 1.45), "pine_crown_far"),
+                 ("pine_crown_upper_0", "Cone", (0, 7.5, 0), (2.8, 4.0, 2.8), lit(PINES[0][1], 1.45), "pine_crown_far")], 9)
+    if kind == "Fir":
+        return ("pine_trunk", (0.4, 2.0, 0.4),
+                [("fir_crown", "Cone", (0, 6.5, 0), (3.2, 10.0, 3.2), lit(FIR, 1.5), "pine_crown_far")], 11)
+    return ("birch_trunk", (0.3, 2.5, 0.3),
+            [("birch_crown", "Sphere", (0, 5.8, 0), (4.4, 3.6, 4.4), lit(BIRCH_LEAVES, 1.3), "bush_far"),
+             ("birch_crown", "Sphere", (0.7, 7.4, -0.4), (3.2, 2.8, 3.2), lit(BIRCH_LEAVES, 1.4), "bush_far")], 8)
+
+
+def winch_tree(kind):
+    """A tree the winch can pull: child 0 its standing form (static), child 1 its loose form (a body,
+    off until the winch switches it), both the same tree."""
+    trunk, scale, crowns, h = tree_kind(kind)
+    collider = {"type": "BoxCollider", "fields": {"center": [0, h / 2, 0], "size": [0.6, h, 0.6]}}
+    body = {"type": "Rigidbody", "fields": {"mass": 200.0, "drag": 0.5, "angularDrag": 2.0}}
+    return obj(kind + "Tree", tag="Tree", children=[
+        crowned("Standing", trunk, scale, crowns, comps=[collider]),
+        crowned("Loose", trunk, scale, crowns, comps=[collider, body], active=False)])
+
+
+def loose_log(name, model):
+    """A 4 m log, 0.5 m across, that floats and can be towed."""
+    return obj(name, comps=[{"type": "BoxCollider", "fields": {"size": [0.5, 0.5, 4.0]}},
+                            {"type": "Rigidbody", "fields": {"mass": 150.0, "angularDrag": 0.5}}],
+               children=[obj("Mesh", comps=mesh("Cube", (1, 1, 1), model=model), scale=(0.5, 0.5, 4.0))])
+
+
+def rock_fragment(k):
+    """A piece of a broken rock: a small body that tumbles away."""
+    return obj("RockFragment%d" % k, comps=mesh("Sphere", lit(ROCKS[0][1], 1.6), model="rock_fragment_%d" % k) + [
+        {"type": "SphereCollider", "fields": {"radius": 0.45}},
+        {"type": "Rigidbody", "fields": {"mass": 40.0, "angularDrag": 0.5}}], scale=(0.6, 0.5, 0.6))
 
 
 # The breakable pine: the vehicle's AgacKiran breaks anything whose name holds "tree15". Its trunk's box
 # is the root's (it becomes the falling body); the crown's capsule is the third child's, which the fallen
 # tree loses after 5 s, before it goes.
 def breakable_pine():
-    leaves = PINES[0][1]
+    crown = lit(PINES[0][1], 1.45)
     return obj("tree15", comps=[{"type": "BoxCollider", "fields": {"center": [0, 2, 0], "size": [0.5, 4, 0.5]}}],
-               children=[obj("Trunk", (0, 1.5, 0), mesh("Cylinder", TRUNK), scale=(0.35, 1.5, 0.35)),
-                         obj("Lower", (0, 4.2, 0), mesh("Cone", leaves), scale=(3.0, 4.5, 3.0)),
-                         obj("Crown", (0, 6.5, 0), mesh("Cone", leaves) + [
+               children=[obj("Trunk", (0, 1.5, 0), mesh("Cylinder", (0.95, 0.9, 0.85), model="pine_trunk",
+                                                        far="pine_trunk_far", far_at=FAR), scale=(0.35, 1.5, 0.35)),
+                         obj("Lower", (0, 4.2, 0), mesh("Cone", crown, model="pine_crown_lower_0",
+                                                        far="pine_crown_far", far_at=FAR), scale=(3.0, 4.5, 3.0)),
+                         obj("Crown", (0, 6.5, 0), mesh("Cone", crown, model="pine_crown_upper_0",
+                                                        far="pine_crown_far", far_at=FAR) + [
                              {"type": "CapsuleCollider", "fields": {"radius": 0.3, "height": 1.0}}], scale=(2.0, 3.0, 2.0))])
 
 
@@ -214,13 +290,17 @@ def floating_log():
         {"type": "BoxCollider", "fields": {"size": [0.6, 0.6, 4.0]}},
         {"type": "SwimmableObjects", "fields": {}},
         {"type": "destroyAfter", "fields": {"destroyTime": 120}}],
-        children=[obj("Bark", rot=(90, 0, 0), comps=mesh("Cylinder", TRUNK), scale=(0.6, 2.0, 0.6))])
+        children=[obj("Bark", comps=mesh("Cube", (1, 1, 1), model="log"), scale=(0.6, 0.6, 4.0))])
 
 
 def templates():
-    return ([pine(n, c) for n, c in PINES] + [breakable_pine(), floating_log()] +
-            [obj(n, comps=mesh("Sphere", c) + [{"type": "SphereCollider", "fields": {"radius": 0.5}}]) for n, c in ROCKS] +
-            [obj(n, comps=mesh("Sphere", c)) for n, c in SHRUBS])
+    return ([winch_tree(k) for k in ("Pine", "Fir", "Birch")] + [breakable_pine(), floating_log()] +
+            [loose_log("Log", "log"), loose_log("LogBroken", "log_broken")] + [rock_fragment(k) for k in range(3)] +
+            [pine(n, c, k) for k, (n, c) in enumerate(PINES)] +
+            [obj(n, comps=mesh("Sphere", lit(c, 1.6), model="rock_%d" % k, far="rock_%d_far" % k, far_at=FAR) +
+                 [{"type": "SphereCollider", "fields": {"radius": 0.5}}]) for k, (n, c) in enumerate(ROCKS)] +
+            [obj(n, comps=mesh("Sphere", lit(c, 1.35), model="bush_%d" % k, far="bush_far", far_at=FAR * 0.6))
+             for k, (n, c) in enumerate(SHRUBS)])
 
 
 def tree(i, x, z, rng):
@@ -297,7 +377,8 @@ def environment():
                 "layerTileSizes": [m for _, m in LAYERS], "splatmap": {"asset": MAPS + "splat.png"},
                 "materialType": "BuiltInLegacySpecular",
                 # Grass tufts on the grass layer, pebbles on the rock.
-                "detailPrimitives": ["Quad", "Sphere"], "detailColors": [[0.36, 0.52, 0.2], [0.45, 0.44, 0.4]],
+                "detailPrimitives": ["Quad", "Sphere"], "detailColors": [[0.62, 0.78, 0.36], [0.62, 0.6, 0.55]],
+                "detailMeshes": [{"asset": "models/grass_tuft.glb"}, {"asset": "models/rock_fragment_0.glb"}],
                 "detailScales": [[0.5, 0.6, 0.5], [0.35, 0.25, 0.35]], "detailLayers": [1, 2],
                 "detailsPerSquareMetre": [0.08, 0.01], "detailObjectDensity": 1.0, "detailObjectDistance": 70}},
             {"type": "TerrainCollider", "fields": {}},

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the drivable vehicle templates (content/templates/<Name>.template.json) from primitives.
+"""Writes the drivable vehicle templates (content/templates/<Name>.template.json): the bodies' parts
+carry the models of tools/make_models.py, each on the object (and in the pose) its primitive had.
 
 Each vehicle is a tagged "Player" root with its rigid body, body collider and controller; wheel
 colliders under "Wheel Colliders", wheel models under "Wheels"; the camera rig's pivots: the chase
@@ -14,19 +15,34 @@ import math
 import content_json
 
 
-def box(name, pos, size, color, rot=(0, 0, 0), shader=None):
-    look = {"color": list(color)}
+WHITE = (1, 1, 1)
+
+
+def shape(primitive, model):
+    """A mesh filter: the model (content/models/<model>.glb, made by tools/make_models.py in the
+    primitive's own space, so the object's pose fits both) or the bare primitive."""
+    fields = {"primitive": primitive}
+    if model:
+        fields["meshAsset"] = {"asset": "models/%s.glb" % model}
+    return {"type": "MeshFilter", "fields": fields}
+
+
+def box(name, pos, size, color, rot=(0, 0, 0), shader=None, model=None):
+    # A model carries its own colours; the renderer's stays white so they show as made.
+    look = {"color": list(WHITE if model else color)}
     if shader:
         look["shader"] = shader
     return {"name": name, "position": list(pos), "rotation": list(rot), "scale": list(size),
-            "components": [{"type": "MeshFilter", "fields": {"primitive": "Cube"}},
-                           {"type": "MeshRenderer", "fields": look}]}
+            "components": [shape("Cube", model), {"type": "MeshRenderer", "fields": look}]}
 
 
-def cyl(name, pos, diameter, length, color, rot=(0, 0, 90)):
-    return {"name": name, "position": list(pos), "rotation": list(rot), "scale": [diameter, length / 2, diameter],
-            "components": [{"type": "MeshFilter", "fields": {"primitive": "Cylinder"}},
-                           {"type": "MeshRenderer", "fields": {"color": list(color)}}]}
+def cyl(name, pos, diameter, length, color, rot=(0, 0, 90), model=None, id=None):
+    o = {"name": name, "position": list(pos), "rotation": list(rot), "scale": [diameter, length / 2, diameter],
+         "components": [shape("Cylinder", model),
+                        {"type": "MeshRenderer", "fields": {"color": list(WHITE if model else color)}}]}
+    if id:
+        o["id"] = id
+    return o
 
 
 TYRE = (0.08, 0.08, 0.08)
@@ -35,7 +51,8 @@ RIM = (0.6, 0.6, 0.62)
 
 def wheel_model(name, diameter, width, wheel=None):
     # The model object takes the wheel pose; its children lie along the axle (local X). Its first child
-    # holds the mud clumps the wheel effects throw, from points round the tyre's tread.
+    # holds the mud clumps the wheel effects throw, from points round the tyre's tread. The tyre's
+    # renderer is the controller's mud-blend target (myWheelMat).
     r = diameter / 2
     tread = [{"name": "Tread%d" % k, "id": "%sTread%d" % (name, k),
               "position": [0, round(-r * math.cos(a), 3), round(-r * math.sin(a), 3)]}
@@ -46,9 +63,9 @@ def wheel_model(name, diameter, width, wheel=None):
     return {"name": name, "id": name, "components": effects, "children": [
         {"name": "Mud"},
         *tread,
-        cyl("Tyre", (0, 0, 0), diameter, width, TYRE),
-        cyl("Rim", (0, 0, 0), diameter * 0.55, width * 1.05, RIM),
-        box("Spoke", (0, 0, 0), (width * 1.1, diameter * 0.5, 0.08), RIM),
+        cyl("Tyre", (0, 0, 0), diameter, width, TYRE, model="vehicle_tyre", id=name + "Tyre"),
+        cyl("Rim", (0, 0, 0), diameter * 0.55, width * 1.05, RIM, model="vehicle_rim"),
+        box("Spoke", (0, 0, 0), (width * 1.1, diameter * 0.5, 0.08), RIM, model="vehicle_hub"),
     ]}
 
 
@@ -118,10 +135,10 @@ def vehicle(v):
         "engineTorque": v["torque"], "maxspeed": v["maxspeed"], "brake": v["brake"], "antiRoll": v["antiRoll"],
         "steerAngle": v["steer"], "highspeedsteerAngle": v["highSteer"], "highspeedsteerAngleAtspeed": v["highSteerAt"],
         "DragVal": v["drag"], "HeatLimit": 100.0, "COM": {"ref": "COM"}, "SteeringWheel": {"ref": "SteeringWheel"},
-        "chassis": {"ref": "Chassis"}, "myWheelMat": [],
+        "chassis": {"ref": "Chassis"}, "Egzos": {"ref": "Egzos"},
+        "myWheelMat": [n + "ModelTyre" for n, _, _ in names + extras],
         "engineClip": sound("engine"), "skidClip": sound("skid"), "engineStartClip": sound("engine_start"),
         "crashClips": [sound("crash1"), sound("crash2")], "gearShiftingClips": [sound("gear1"), sound("gear2")],
-        "Egzos": {"ref": "Exhaust"},
     }
     if not v.get("cabinWheel", True):
         ctl["SteeringWheel"] = None
@@ -138,18 +155,24 @@ def vehicle(v):
             {"type": "CrashSound", "fields": {"Rocks": [sound("rock")], "Woods": [sound("wood")]}},
         ],
         "children": [
-            {"name": "Chassis", "id": "Chassis", "children": v["parts"]},
+            {"name": "Chassis", "id": "Chassis", "children": v["parts"] + exhaust(v["exhaustPipe"])},
             {"name": "COM", "id": "COM", "position": list(v["com"])},
             *camera_rig(v),
             {"name": "Wheel Colliders", "children": colliders},
-            # The bonnet the heat model's steam rises from, and the pipe the exhaust smoke leaves by.
+            # The bonnet the heat model's steam rises from.
             {"name": "kapot", "position": list(v["bonnet"])},
-            {"template": "ExhaustSmoke", "id": "Exhaust", "name": "Exhaust", "position": list(v["exhaust"]),
-             "rotation": [-30, 180, 0]},
             {"name": "Wheels", "children": models},
         ],
     }
     return root
+
+
+def exhaust(pipe):
+    """The exhaust pipe and, at its outlet, the smoke "Egzos" leaves it by."""
+    pos, size, rot, outlet = pipe
+    return [box("ExhaustPipe", pos, size, STEEL, rot=rot, model="vehicle_exhaust"),
+            {"template": "ExhaustSmoke", "id": "Egzos", "name": "Egzos", "position": list(outlet),
+             "rotation": [-30, 180, 0]}]
 
 
 def camera_rig(v):
@@ -242,16 +265,19 @@ STEEL = (0.25, 0.25, 0.27)
 GLASS = (0.35, 0.5, 0.6, 0.2)  # drawn blended, so the cabin view looks out through it
 
 truck_parts = [
-    box("Frame", (0, 0.55, -0.2), (1.4, 0.3, 5.8), STEEL),
-    box("Cab", (0, 1.55, 1.55), (2.3, 1.7, 1.9), TRUCK_RED),
+    box("Frame", (0, 0.55, -0.2), (1.4, 0.3, 5.8), STEEL, model="vehicle_frame"),
+    box("Cab", (0, 1.55, 1.55), (2.3, 1.7, 1.9), TRUCK_RED, model="vehicle_cab_red"),
     box("Windscreen", (0, 1.85, 2.51), (2.0, 0.8, 0.04), GLASS, shader="Transparent/Diffuse"),
-    box("Hood", (0, 1.05, 2.75), (2.1, 0.8, 0.6), TRUCK_RED),
-    box("Bed", (0, 1.05, -1.45), (2.4, 0.25, 3.4), STEEL),
-    box("BedLeft", (-1.15, 1.45, -1.45), (0.1, 0.6, 3.4), TRUCK_RED),
-    box("BedRight", (1.15, 1.45, -1.45), (0.1, 0.6, 3.4), TRUCK_RED),
-    box("BedBack", (0, 1.45, -3.1), (2.4, 0.6, 0.1), TRUCK_RED),
-    box("Bumper", (0, 0.6, 3.1), (2.4, 0.3, 0.25), STEEL),
+    box("Hood", (0, 1.05, 2.75), (2.1, 0.8, 0.6), TRUCK_RED, model="vehicle_hood_red"),
+    box("Bed", (0, 1.05, -1.45), (2.4, 0.25, 3.4), STEEL, model="vehicle_bed"),
+    box("BedLeft", (-1.15, 1.45, -1.45), (0.1, 0.6, 3.4), TRUCK_RED, model="vehicle_bed_side_red"),
+    box("BedRight", (1.15, 1.45, -1.45), (0.1, 0.6, 3.4), TRUCK_RED, model="vehicle_bed_side_red"),
+    box("BedBack", (0, 1.45, -3.1), (2.4, 0.6, 0.1), TRUCK_RED, model="vehicle_bed_back_red"),
+    box("Bumper", (0, 0.6, 3.1), (2.4, 0.3, 0.25), STEEL, model="vehicle_bumper"),
+    box("Canopy", (0, 1.95, -1.4), (2.3, 1.1, 3.3), (0.42, 0.4, 0.3), model="vehicle_canopy_canvas"),
 ]
+# A stack behind the cab on the right, its outlet above the cab roof.
+TRUCK_EXHAUST = ((1.0, 2.0, 0.42), (0.12, 1.4, 0.12), (0, 0, 0), (1.0, 2.72, 0.42))
 
 # Tuning, on dirt (grip 1; mud and grass scale it down). Cornering at full lock is grip-bound, so a
 # vehicle's sideways stiffness sets its lateral acceleration (steady, past the curve's peak: about 0.6 of
@@ -268,23 +294,26 @@ TRUCK = dict(
     tyreWidth=0.45, spring=45000, damper=5000, torque=2800, maxspeed=60, brake=4800, antiRoll=4000,
     grip=1.1, sideGrip=0.8,
     steer=35, highSteer=8, highSteerAt=60, drag=0.05, shiftRate=25, cabin=(-0.45, 1.9, 1.4),
-    pivot=(0, 1.5, 0), bonnet=(0, 1.5, 2.75), exhaust=(0.95, 2.2, 0.55),
+    pivot=(0, 1.5, 0), bonnet=(0, 1.5, 2.75),
     interior=cab_interior((-0.45, 1.9, 1.4), front=2.47, width=2.2, floor=0.8, roof=2.33, back=0.66),
     curves=curves([(0, 1.0), (20, 0.9), (40, 0.4)], [(0, 0.9), (35, 0.85), (60, 0.4)],
                   [(0, 0.8), (50, 0.75), (70, 0.35)], [(0, 0.7), (60, 0.6), (80, 0.3)]),
-    parts=truck_parts)
+    parts=truck_parts, exhaustPipe=TRUCK_EXHAUST)
 
-six_parts = [copy.deepcopy(p) for p in truck_parts if not p["name"].startswith("Bed")] + [
-    box("Frame", (0, 0.55, -0.9), (1.4, 0.3, 7.2), STEEL),
-    box("Bed", (0, 1.05, -2.1), (2.4, 0.25, 4.6), STEEL),
-    box("BedLeft", (-1.15, 1.5, -2.1), (0.1, 0.7, 4.6), (0.2, 0.35, 0.15)),
-    box("BedRight", (1.15, 1.5, -2.1), (0.1, 0.7, 4.6), (0.2, 0.35, 0.15)),
-    box("BedBack", (0, 1.5, -4.35), (2.4, 0.7, 0.1), (0.2, 0.35, 0.15)),
+SIX_GREEN = (0.2, 0.35, 0.15)
+six_parts = [copy.deepcopy(p) for p in truck_parts if not p["name"].startswith("Bed") and p["name"] != "Canopy"] + [
+    box("Canopy", (0, 2.0, -2.1), (2.3, 1.2, 4.4), (0.3, 0.34, 0.2), model="vehicle_canopy_olive"),
+    box("Frame", (0, 0.55, -0.9), (1.4, 0.3, 7.2), STEEL, model="vehicle_frame"),
+    box("Bed", (0, 1.05, -2.1), (2.4, 0.25, 4.6), STEEL, model="vehicle_bed"),
+    box("BedLeft", (-1.15, 1.5, -2.1), (0.1, 0.7, 4.6), SIX_GREEN, model="vehicle_bed_side_green"),
+    box("BedRight", (1.15, 1.5, -2.1), (0.1, 0.7, 4.6), SIX_GREEN, model="vehicle_bed_side_green"),
+    box("BedBack", (0, 1.5, -4.35), (2.4, 0.7, 0.1), SIX_GREEN, model="vehicle_bed_back_green"),
 ]
-six_parts = [p for p in six_parts if p["name"] != "Frame"] + [box("Frame", (0, 0.55, -0.9), (1.4, 0.3, 7.2), STEEL)]
+six_parts = [p for p in six_parts if p["name"] != "Frame"] + [
+    box("Frame", (0, 0.55, -0.9), (1.4, 0.3, 7.2), STEEL, model="vehicle_frame")]
 for p in six_parts:
     if p["name"] in ("Cab", "Hood"):
-        p["components"][1]["fields"]["color"] = [0.2, 0.35, 0.15]
+        p["components"][0]["fields"]["meshAsset"]["asset"] = "models/vehicle_%s_green.glb" % p["name"].lower()
 
 # The six-wheel truck is the heaviest, 5.5 t, slow to turn on its long wheelbase; like the truck it leans
 # and grips about 0.6 g; six braked wheels stop it at about 0.7 g.
@@ -296,16 +325,18 @@ SIX = dict(TRUCK, name="SixWheelTruck", mass=5500, com=(0, 0.65, -0.6), boxCente
 
 JEEP_GREEN = (0.3, 0.4, 0.22)
 jeep_parts = [
-    box("Tub", (0, 0.85, -0.2), (1.7, 0.7, 3.4), JEEP_GREEN),
-    box("Hood", (0, 1.05, 1.25), (1.6, 0.35, 1.1), JEEP_GREEN),
-    box("Grille", (0, 0.9, 1.82), (1.4, 0.55, 0.06), (0.1, 0.1, 0.1)),
+    box("Tub", (0, 0.85, -0.2), (1.7, 0.7, 3.4), JEEP_GREEN, model="vehicle_tub_olive"),
+    box("Hood", (0, 1.05, 1.25), (1.6, 0.35, 1.1), JEEP_GREEN, model="vehicle_hood_olive"),
+    box("Grille", (0, 0.9, 1.82), (1.4, 0.55, 0.06), (0.1, 0.1, 0.1), model="vehicle_grille"),
     box("Windscreen", (0, 1.5, 0.65), (1.6, 0.6, 0.05), GLASS, rot=(-10, 0, 0), shader="Transparent/Diffuse"),
-    box("RollBarLeft", (-0.75, 1.6, -0.6), (0.08, 0.8, 0.08), (0.1, 0.1, 0.1)),
-    box("RollBarRight", (0.75, 1.6, -0.6), (0.08, 0.8, 0.08), (0.1, 0.1, 0.1)),
-    box("RollBarTop", (0, 2.0, -0.6), (1.58, 0.08, 0.08), (0.1, 0.1, 0.1)),
-    box("SeatFront", (-0.4, 1.25, 0.0), (0.5, 0.2, 0.5), (0.15, 0.12, 0.1)),
-    cyl("Spare", (0, 1.0, -2.0), 0.8, 0.3, TYRE, rot=(90, 0, 0)),
+    box("RollBarLeft", (-0.75, 1.6, -0.6), (0.08, 0.8, 0.08), (0.1, 0.1, 0.1), model="vehicle_tube_y"),
+    box("RollBarRight", (0.75, 1.6, -0.6), (0.08, 0.8, 0.08), (0.1, 0.1, 0.1), model="vehicle_tube_y"),
+    box("RollBarTop", (0, 2.0, -0.6), (1.58, 0.08, 0.08), (0.1, 0.1, 0.1), model="vehicle_tube_x"),
+    box("SeatFront", (-0.4, 1.25, 0.0), (0.5, 0.2, 0.5), (0.15, 0.12, 0.1), model="vehicle_seat"),
+    cyl("Spare", (0, 1.0, -2.0), 0.8, 0.3, TYRE, rot=(90, 0, 0), model="vehicle_tyre"),
 ]
+# Out low at the back on the left.
+JEEP_EXHAUST = ((-0.55, 0.5, -1.85), (0.08, 0.3, 0.08), (90, 0, 0), (-0.55, 0.5, -2.02))
 # The jeep sits between: 1.8 t with crew and kit, all-terrain tyres a little grippier than the trucks'
 # (about 0.75 g), moderate roll, 6-9 s to 40, brakes near 0.75 g.
 JEEP = dict(
@@ -314,22 +345,23 @@ JEEP = dict(
     tyreWidth=0.35, spring=30000, damper=3500, torque=1800, maxspeed=90, brake=1900, antiRoll=3000,
     grip=1.2, sideGrip=1.15,
     steer=35, highSteer=6, highSteerAt=80, drag=0.03, shiftRate=20, cabin=(-0.4, 1.55, 0.0),
-    pivot=(0, 1.2, 0), bonnet=(0, 1.25, 1.25), exhaust=(0.6, 0.55, -1.95),
+    pivot=(0, 1.2, 0), bonnet=(0, 1.25, 1.25),
     interior=jeep_interior((-0.4, 1.55, 0.0)),
     curves=curves([(0, 1.0), (15, 0.9), (30, 0.4)], [(0, 0.9), (30, 0.85), (50, 0.4)],
                   [(0, 0.8), (45, 0.75), (65, 0.4)], [(0, 0.7), (60, 0.65), (85, 0.35)],
                   [(0, 0.6), (80, 0.55), (100, 0.3)]),
-    parts=jeep_parts)
+    parts=jeep_parts, exhaustPipe=JEEP_EXHAUST)
 
 ATV_ORANGE = (0.85, 0.45, 0.05)
 atv_parts = [
-    box("Frame", (0, 0.6, 0), (0.8, 0.35, 1.7), STEEL),
-    box("FrontRack", (0, 0.95, 0.65), (1.0, 0.15, 0.55), ATV_ORANGE),
-    box("RearRack", (0, 0.95, -0.6), (1.0, 0.15, 0.6), ATV_ORANGE),
-    box("Seat", (0, 1.0, -0.05), (0.45, 0.2, 0.8), (0.1, 0.1, 0.1)),
-    box("Tank", (0, 1.0, 0.35), (0.5, 0.25, 0.35), ATV_ORANGE),
-    box("HandlebarStem", (0, 1.15, 0.5), (0.06, 0.35, 0.06), STEEL),
+    box("Frame", (0, 0.6, 0), (0.8, 0.35, 1.7), STEEL, model="vehicle_frame"),
+    box("FrontRack", (0, 0.95, 0.65), (1.0, 0.15, 0.55), ATV_ORANGE, model="vehicle_rack_orange"),
+    box("RearRack", (0, 0.95, -0.6), (1.0, 0.15, 0.6), ATV_ORANGE, model="vehicle_rack_orange"),
+    box("Seat", (0, 1.0, -0.05), (0.45, 0.2, 0.8), (0.1, 0.1, 0.1), model="vehicle_seat"),
+    box("Tank", (0, 1.0, 0.35), (0.5, 0.25, 0.35), ATV_ORANGE, model="vehicle_tank_orange"),
+    box("HandlebarStem", (0, 1.15, 0.5), (0.06, 0.35, 0.06), STEEL, model="vehicle_tube_steel"),
 ]
+ATV_EXHAUST = ((0.28, 0.75, -0.8), (0.07, 0.35, 0.07), (90, 0, 0), (0.28, 0.75, -0.99))
 # The ATV is light and quick: 520 kg with its rider high on the seat, knobbly tyres that grip most
 # (about 0.85 g), a little roll, 4-7 s to 40, brakes near 0.75 g.
 ATV = dict(
@@ -338,11 +370,11 @@ ATV = dict(
     tyreWidth=0.28, spring=15000, damper=1400, torque=520, maxspeed=70, brake=380, antiRoll=1500,
     grip=1.4, sideGrip=1.35,
     steer=32, highSteer=8, highSteerAt=60, drag=0.03, shiftRate=15, cabin=(0, 1.5, -0.1),
-    pivot=(0, 1.0, 0), bonnet=(0, 1.15, 0.35), exhaust=(0.3, 0.75, -0.9), interior=atv_interior(),
+    pivot=(0, 1.0, 0), bonnet=(0, 1.15, 0.35), interior=atv_interior(),
     cabinWheel=False,
     curves=curves([(0, 1.0), (12, 0.8), (20, 0.35), (40, 0.3)], [(0, 0.9), (35, 0.85), (60, 0.4)],
                   [(0, 0.8), (50, 0.75), (70, 0.4)], [(0, 0.7), (60, 0.6), (80, 0.3)]),
-    parts=atv_parts)
+    parts=atv_parts, exhaustPipe=ATV_EXHAUST)
 
 out = content_json.out_dir(__doc__)
 for effect in EFFECTS + [GUIDE_ARROW]:
@@ -354,5 +386,5 @@ for v in (TRUCK, SIX, JEEP, ATV):
         t["children"][0]["children"].append({
             "name": "Handlebar", "position": [0, 1.35, 0.5],
             "components": [{"type": "ATVDireksiyon", "fields": {"myWh": "FLW"}}],
-            "children": [box("Bar", (0, 0, 0), (0.8, 0.05, 0.05), (0.1, 0.1, 0.1))]})
+            "children": [box("Bar", (0, 0, 0), (0.8, 0.05, 0.05), (0.1, 0.1, 0.1), model="vehicle_tube_x")]})
     content_json.write(out, "templates/%s.template.json" % v["name"], t)

@@ -18,6 +18,16 @@ const std::shared_ptr<Mesh>& MeshFilter::sharedMesh() {
   return mesh;
 }
 
+const Mesh* MeshFilter::MeshAt(float distance, float scale) {
+  const Mesh* near = sharedMesh().get();
+  if (farDistance <= 0 || farMeshAsset.path.empty() || distance <= farDistance * scale) return near;
+  if (!farLoaded_) {
+    farLoaded_ = true;  // a far mesh that fails to load is logged once and the near one drawn
+    farMesh_ = LoadGltfMesh(ContentRootPath() + "/" + farMeshAsset.path);
+  }
+  return farMesh_ ? farMesh_.get() : near;
+}
+
 const std::shared_ptr<Material>& MeshRenderer::sharedMaterial() {
   if (material_) return material_;
   // Equal fields give the same material, so scene files get batching without naming materials.

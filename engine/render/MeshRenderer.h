@@ -15,9 +15,16 @@ class MeshFilter : public Component {
   PrimitiveType primitive = PrimitiveType::Cube;
   AssetRef meshAsset;  // .gltf or .glb; replaces the primitive
   std::shared_ptr<Mesh> mesh;
+  // Level of detail: a lighter mesh drawn instead once the object is farther than farDistance metres
+  // from the view (scaled by the quality level's draw distance, so lower levels switch sooner). Its
+  // bounds should lie within the near mesh's, which culling uses.
+  AssetRef farMeshAsset;
+  float farDistance = 0;  // 0: always the near mesh
 
   // The mesh to draw: set directly, else loaded from meshAsset, else the primitive.
   const std::shared_ptr<Mesh>& sharedMesh();
+  // The mesh for a view `distance` metres away: the far one past farDistance × `scale`, where there is one.
+  const Mesh* MeshAt(float distance, float scale);
 
   static void Describe(TypeBuilder<MeshFilter>& t) {
     ENGINE_ENUM(t, primitive,
@@ -28,8 +35,12 @@ class MeshFilter : public Component {
                  {"Cone", PrimitiveType::Cone},
                  {"Plane", PrimitiveType::Plane},
                  {"Quad", PrimitiveType::Quad}});
-    ENGINE_FIELDS(t, meshAsset);
+    ENGINE_FIELDS(t, meshAsset, farMeshAsset, farDistance);
   }
+
+ private:
+  std::shared_ptr<Mesh> farMesh_;
+  bool farLoaded_ = false;
 };
 
 // Draws its object's MeshFilter with a material. Scene files describe the material by its fields;

@@ -531,6 +531,7 @@ void Renderer::DrawScene(const View& v, bool withWater) {
       continue;
     }
     ++stats_.objects;
+    mesh = filter->MeshAt(distance, RenderQuality::drawDistance());
     int parts = mesh->parts.empty() ? 1 : static_cast<int>(mesh->parts.size());
     for (int p = 0; p < parts; ++p) {
       int part = mesh->parts.empty() ? -1 : p;
@@ -629,6 +630,7 @@ void Renderer::DrawTerrain(Terrain& terrain, const View& v) {
       Vector3 p = origin + kind.positions[i];
       if (Vector3::Distance(p, v.position) > reach || !frustum.Sees({p, radius})) continue;
       Quaternion turn = Quaternion::identity();
+      if (kind.randomTurn) turn = Quaternion::Euler(0, std::fmod(kind.ranks[i] * 7919.0f, 360.0f), 0);
       if (kind.facesCamera && (p.x != v.position.x || p.z != v.position.z))
         turn =
             Quaternion::LookRotation({p.x - v.position.x, 0, p.z - v.position.z});  // front (−Z) to the eye
@@ -636,7 +638,12 @@ void Renderer::DrawTerrain(Terrain& terrain, const View& v) {
     }
     if (instances.empty() || SkipPiece()) continue;
     UseMaterial(*kind.material, Time::time());
-    DrawInstances(*kind.mesh, instances);
+    if (kind.mesh->parts.empty()) DrawInstances(*kind.mesh, instances);
+    for (const MeshPart& part : kind.mesh->parts) {
+      UseMaterial(*kind.material, Time::time());  // a part's sides and blending last for its draw only
+      UseSurface(*kind.material, part.surface);
+      DrawInstances(*kind.mesh, instances, &part);
+    }
   }
 }
 
@@ -866,6 +873,7 @@ void Renderer::DrawShadowMap(const View& v, const Light& light) {
     const Matrix4x4& m = r->transform()->localToWorldMatrix();
     Sphere s{m.MultiplyPoint(mesh->bounds().center), mesh->bounds().extents.Magnitude() * MaxScale(m)};
     if (!frustum.Sees(s)) continue;
+    mesh = filter->MeshAt(Vector3::Distance(s.centre, v.position), RenderQuality::drawDistance());
     if (mesh->parts.empty()) AppendInstance(casters[{mesh, -1}], m);
     for (size_t p = 0; p < mesh->parts.size(); ++p)
       if (mesh->parts[p].surface.alphaMode != AlphaMode::Blend) AppendInstance(casters[{mesh, int(p)}], m);

@@ -5,6 +5,7 @@
 
 #include "engine/core/LoadWork.h"
 #include "engine/core/Log.h"
+#include "engine/render/Gltf.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderQuality.h"
 
@@ -26,7 +27,8 @@ float Unit(uint32_t& state) {
 
 void Terrain::Describe(TypeBuilder<Terrain>& t) {
   ENGINE_FIELDS(t, heightmap, size, layerTextures, layerColors, layerTileSizes, splatmap, detailColors,
-                detailScales, detailLayers, detailsPerSquareMetre, detailObjectDensity, detailObjectDistance);
+                detailMeshes, detailScales, detailLayers, detailsPerSquareMetre, detailObjectDensity,
+                detailObjectDistance);
   ENGINE_ENUM(t, materialType,
               {{"BuiltInStandard", MaterialType::BuiltInStandard},
                {"BuiltInLegacyDiffuse", MaterialType::BuiltInLegacyDiffuse},
@@ -238,7 +240,14 @@ void Terrain::BuildDetails() {
     DetailKind kind;
     kind.mesh = GetPrimitive(detailPrimitives[k]);
     kind.facesCamera = detailPrimitives[k] == PrimitiveType::Quad;
-    if (kind.facesCamera) {
+    std::shared_ptr<Mesh> file;
+    if (k < detailMeshes.size() && !detailMeshes[k].path.empty())
+      file = LoadGltfMesh(ContentRootPath() + "/" + detailMeshes[k].path);  // null: logged, primitive kept
+    if (file) {
+      kind.mesh = file;
+      kind.facesCamera = false;
+      kind.randomTurn = true;
+    } else if (kind.facesCamera) {
       // Grass cards are lit (and shadowed) as the ground they stand on, whichever way they turn.
       auto card = std::make_shared<Mesh>();
       card->name = "Grass card";

@@ -45,6 +45,9 @@ class Terrain : public Component {
 
   // Detail objects: each kind grows where its terrain layer carries at least half the weight.
   std::vector<PrimitiveType> detailPrimitives;
+  // Per kind, a mesh file drawn in place of the primitive (an empty path keeps the primitive): each
+  // instance stands at its own turn about Y, and the file's surfaces (an alpha-tested grass card) apply.
+  std::vector<AssetRef> detailMeshes;
   std::vector<Color> detailColors;
   std::vector<Vector3> detailScales;
   std::vector<int> detailLayers;
@@ -89,6 +92,7 @@ class Terrain : public Component {
     std::vector<float> ranks;        // 0..1; drawn while below the density
     Vector3 scale;
     bool facesCamera = false;  // quads (grass) turn about Y to face the view
+    bool randomTurn = false;   // meshes from files turn about Y by their rank
   };
   const std::vector<std::shared_ptr<Mesh>>& chunks();
   const std::vector<DetailKind>& details();

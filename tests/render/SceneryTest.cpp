@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Terrain.h"
 #include "engine/render/Water.h"
@@ -207,6 +209,40 @@ TEST_F(Scenery, DetailObjectsFollowTheDensity) {
   EXPECT_NEAR(shares[1] / shares[0], 0.33f, 0.12f);
   EXPECT_EQ(shares[2], 0.0f);
   EXPECT_EQ(shares[3], 0.0f);  // the lowest quality level draws no detail
+}
+
+// A detail kind with a mesh file draws the file's triangles in place of its primitive's; a file that
+// cannot be read leaves the primitive, with one error.
+TEST_F(Scenery, DetailMeshFilesReplaceTheirPrimitive) {
+  const char* source = std::getenv("GAME_SOURCE_DIR");
+  std::string saved = ContentRootPath();
+  ContentRootPath() = std::string(source ? source : ".") + "/content";
+  MakeDownCamera(60);  // sees every detail object, so culling takes none of either kind
+  struct Case {
+    const char* file;
+    bool loads;
+  };
+  std::vector<int> detailTriangles;
+  for (Case c : {Case{"", true}, Case{"models/grass_tuft.glb", true}, Case{"models/missing.glb", false}}) {
+    Terrain* terrain = MakeTerrain(40);
+    terrain->detailPrimitives = {PrimitiveType::Quad};
+    terrain->detailScales = {{0.4f, 0.4f, 0.4f}};
+    terrain->detailsPerSquareMetre = {0.5f};
+    terrain->detailMeshes = {AssetRef{c.file}};
+    terrain->detailObjectDensity = 0;
+    LogCapture log;
+    Draw();
+    int ground = renderer_->stats().triangles;
+    terrain->detailObjectDensity = 1;
+    Draw();
+    detailTriangles.push_back(renderer_->stats().triangles - ground);
+    EXPECT_EQ(log.Count(LogLevel::Error), c.loads ? 0 : 1) << c.file;
+    terrain->gameObject()->SetActive(false);
+  }
+  ContentRootPath() = saved;
+  ASSERT_GT(detailTriangles[0], 0);
+  EXPECT_EQ(detailTriangles[1], detailTriangles[0] * 4);  // two crossed cards, each side its own face
+  EXPECT_EQ(detailTriangles[2], detailTriangles[0]);
 }
 
 class WaterTest : public Scenery {

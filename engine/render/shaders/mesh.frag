@@ -73,7 +73,15 @@ void main() {
     }
     c = s * uColor;
   }
-  c.rgb = mix(c.rgb, uBlendColor, clamp(uBlend, 0.0, 1.0));
+  if (uBlend > 0.0) {
+    // Mud gathers in blotches that grow with the blend and cover the whole surface at 1, so a tyre
+    // that has just touched mud shows patches, not an even tint.
+    vec2 cell = floor(vUv * vec2(28.0, 7.0));
+    float r = fract(sin(dot(cell, vec2(12.9898, 78.233))) * 43758.5453);
+    float cover = smoothstep(r - 0.15, r + 0.15, clamp(uBlend, 0.0, 1.0) * 1.3 - 0.15);
+    float full = step(1.0, uBlend);  // fully muddy: the mud's own colour, evenly
+    c.rgb = mix(c.rgb, uBlendColor * mix(0.8 + 0.4 * r, 1.0, full), max(cover, full));
+  }
   vec3 n = normalize(vNormal);
   if (uDoubleSided == 1 && !gl_FrontFacing) n = -n;
   if (uKind == 4) {
