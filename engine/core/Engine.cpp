@@ -455,6 +455,7 @@ void Engine::ResumeChain(size_t index, Routine::Handle h) {
 void Engine::NoteWait(RoutineSlot& slot) {
   Routine::Handle leaf = slot.root;
   while (leaf.promise().child) leaf = leaf.promise().child;
+  slot.leaf = leaf;
   slot.wait = leaf.promise().wait.kind;
   slot.until = leaf.promise().wait.until;
 }
@@ -475,18 +476,21 @@ void Engine::RunRoutines() {
     const uint64_t lastId = routines_.back().id;  // routines started during the pass wait
     for (size_t i = 0; i < routines_.size() && routines_[i].id <= lastId; ++i) {
       // The frames and their components lie all over the heap: ask for those a few slots ahead early,
-      // so a frame with many routines waits on memory once rather than once per routine.
+      // so a frame with many routines waits on memory once rather than once per routine. A frame spans
+      // two lines; of the component, the engine reads nothing, its routine the fields of its own class,
+      // which begin after the base.
       if (i + kRoutinePrefetch < routines_.size()) {
         const RoutineSlot& ahead = routines_[i + kRoutinePrefetch];
         if (!ahead.stopped && Due(ahead.wait, ahead.until)) {
-          __builtin_prefetch(ahead.root.address());
-          __builtin_prefetch(ahead.owner);
+          const char* frame = static_cast<const char*>(ahead.leaf.address());
+          __builtin_prefetch(frame);
+          __builtin_prefetch(frame + 64);
+          __builtin_prefetch(reinterpret_cast<const char*>(ahead.owner) + sizeof(Component));
         }
       }
       RoutineSlot& slot = routines_[i];
       if (slot.stopped || slot.startFrame == Time::frameCount_ || !Due(slot.wait, slot.until)) continue;
-      Routine::Handle leaf = slot.root;
-      while (leaf.promise().child) leaf = leaf.promise().child;
+      Routine::Handle leaf = slot.leaf;
       if (slot.wait == RoutineWait::Kind::Condition && !WaitSatisfied(leaf.promise().wait)) continue;
       const uint64_t id = slot.id;
       const uint64_t reclaims = routineReclaims_;

@@ -131,6 +131,7 @@ class Engine {
   struct RoutineSlot {
     uint64_t id = 0;
     Routine::Handle root;
+    Routine::Handle leaf;  // the innermost frame, the one that resumes next
     Component* owner = nullptr;
     int64_t startFrame = 0;
     bool stopped = false;
