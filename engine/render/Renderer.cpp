@@ -31,8 +31,12 @@ Renderer* Renderer::current_ = nullptr;
 
 namespace {
 
-std::multimap<int, Renderer::Overlay>& Overlays() {
-  static std::multimap<int, Renderer::Overlay> overlays;
+struct OverlayEntry {
+  Renderer::Overlay draw;
+  bool inPieces;
+};
+std::multimap<int, OverlayEntry>& Overlays() {
+  static std::multimap<int, OverlayEntry> overlays;
   return overlays;
 }
 
@@ -225,7 +229,9 @@ std::string Renderer::rendererName() const {
   return s ? reinterpret_cast<const char*>(s) : "";
 }
 
-void Renderer::AddOverlay(int order, Overlay overlay) { Overlays().emplace(order, std::move(overlay)); }
+void Renderer::AddOverlay(int order, Overlay overlay, bool warmsInPieces) {
+  Overlays().emplace(order, OverlayEntry{std::move(overlay), warmsInPieces});
+}
 
 void Renderer::Resize(int width, int height) {
   width_ = std::max(1, width), height_ = std::max(1, height);
@@ -309,7 +315,7 @@ void Renderer::Render() {
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   for (auto& [order, overlay] : Overlays())
-    if (WarmPiece()) overlay(*this);
+    if (overlay.inPieces || WarmPiece()) overlay.draw(*this);
   glDisable(GL_BLEND);
   glBindVertexArray(0);
 
@@ -322,6 +328,7 @@ void Renderer::Render() {
 }
 
 void Renderer::DrawSky(const View& v) {
+  if (SkipPiece()) return;
   glUseProgram(skyProgram_);
   glUniform3f(u_->skyRight, v.right.x, v.right.y, v.right.z);
   glUniform3f(u_->skyUp, v.up.x, v.up.y, v.up.z);
@@ -393,7 +400,6 @@ void Renderer::UseSurface(const Material& m, const Surface& s) {
 void Renderer::DrawInstances(const Mesh& mesh, const std::vector<float>& instances, const MeshPart* part) {
   int count = static_cast<int>(instances.size() / 20);
   if (!count) return;
-  if (warming_ && !WarmPiece()) return;
   int indices = mesh.Bind();
   size_t first = 0;
   if (part) {
@@ -424,8 +430,10 @@ void Renderer::DrawCamera(Camera& camera) {
 
   Light* light = DirectionalLight();
   shadowsOn_ = RenderQuality::shadows() && light && light->shadows && light->intensity > 0;
-  if (shadowsOn_ && WarmPiece()) DrawShadowMap(v, *light);
-  if (WarmPiece()) DrawWaterTargets(v);
+  // Passes are no pieces: their draws are, and a piece never holds others, so each warm-up pass meets
+  // the pieces in the same order and counts those of earlier passes right.
+  if (shadowsOn_) DrawShadowMap(v, *light);
+  DrawWaterTargets(v);
 
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glViewport(0, 0, width_, height_);
@@ -541,6 +549,7 @@ void Renderer::DrawScene(const View& v, bool withWater) {
   }
   double time = Time::time();
   auto draw = [&](const Material& material, const Mesh& mesh, int part, const std::vector<float>& instances) {
+    if (SkipPiece()) return;
     UseMaterial(material, time);
     const MeshPart* p = part >= 0 ? &mesh.parts[size_t(part)] : nullptr;
     if (p) UseSurface(material, p->surface);
@@ -563,19 +572,33 @@ void Renderer::DrawTerrain(Terrain& terrain, const View& v) {
   Frustum frustum(v.viewProj);
   // Terrains neither rotate nor scale, as their colliders.
   Matrix4x4 m = Matrix4x4::TRS(terrain.transform()->position(), Quaternion::identity(), Vector3::one());
-  UseMaterial(terrain.material(), Time::time());
-  glUniform1i(u_->terrain, 1);
-  terrain.splatTexture().Bind(kSplatUnit);
-  float colours[16], tiles[4];
-  for (int i = 0; i < 4; ++i) {
-    terrain.layerTexture(i).Bind(kLayerUnit + i);
-    Color c = terrain.layerColor(i);
-    colours[i * 4] = c.r, colours[i * 4 + 1] = c.g, colours[i * 4 + 2] = c.b, colours[i * 4 + 3] = c.a;
-    tiles[i] = terrain.layerTileSize(i);
+  // The material and layers are bound with the first chunk drawn, so a warm-up uploads them in that
+  // chunk's piece.
+  bool bound = false;
+  auto bind = [&] {
+    UseMaterial(terrain.material(), Time::time());
+    glUniform1i(u_->terrain, 1);
+    terrain.splatTexture().Bind(kSplatUnit);
+    float colours[16], tiles[4];
+    for (int i = 0; i < 4; ++i) {
+      terrain.layerTexture(i).Bind(kLayerUnit + i);
+      Color c = terrain.layerColor(i);
+      colours[i * 4] = c.r, colours[i * 4 + 1] = c.g, colours[i * 4 + 2] = c.b, colours[i * 4 + 3] = c.a;
+      tiles[i] = terrain.layerTileSize(i);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glUniform4fv(u_->layerColor, 4, colours);
+    glUniform1fv(u_->layerTile, 4, tiles);
+    bound = true;
+  };
+  // Warming up, each texture's upload (and the splat map's making) is a piece before the chunks'.
+  if (warming_) {
+    if (terrain.material().mainTexture && WarmPiece()) terrain.material().mainTexture->Bind(kTexUnit);
+    if (WarmPiece()) terrain.splatTexture().Bind(kSplatUnit);
+    for (int i = 0; i < 4; ++i)
+      if (WarmPiece()) terrain.layerTexture(i).Bind(kLayerUnit + i);
+    glActiveTexture(GL_TEXTURE0);
   }
-  glActiveTexture(GL_TEXTURE0);
-  glUniform4fv(u_->layerColor, 4, colours);
-  glUniform1fv(u_->layerTile, 4, tiles);
   std::vector<float> one;
   AppendInstance(one, m);
   for (const auto& chunk : terrain.chunks()) {
@@ -586,6 +609,8 @@ void Renderer::DrawTerrain(Terrain& terrain, const View& v) {
       continue;
     }
     ++stats_.objects;
+    if (SkipPiece()) continue;
+    if (!bound) bind();
     DrawInstances(*chunk, one);
   }
   glUniform1i(u_->terrain, 0);
@@ -609,7 +634,7 @@ void Renderer::DrawTerrain(Terrain& terrain, const View& v) {
             Quaternion::LookRotation({p.x - v.position.x, 0, p.z - v.position.z});  // front (−Z) to the eye
       AppendInstance(instances, Matrix4x4::TRS(p, turn, kind.scale));
     }
-    if (instances.empty()) continue;
+    if (instances.empty() || SkipPiece()) continue;
     UseMaterial(*kind.material, Time::time());
     DrawInstances(*kind.mesh, instances);
   }
@@ -704,6 +729,7 @@ void Renderer::DrawWater(const View& v) {
       continue;
     }
     ++stats_.objects;
+    if (SkipPiece()) continue;
     const Material& material = w->material();
     UseMaterial(material, Time::time());
     Water::WaterMode mode = w->effectiveMode();
@@ -746,7 +772,7 @@ void Renderer::DrawEffects(const View& v) {
     mesh.triangles.insert(mesh.triangles.end(), {i, i + 1, i + 2, i, i + 2, i + 3});
   };
   auto draw = [&](const Material& material) {
-    if (mesh.triangles.empty()) return;
+    if (mesh.triangles.empty() || SkipPiece()) return;
     mesh.MarkChanged();
     UseMaterial(material, Time::time());
     DrawInstances(mesh, identity);
@@ -845,6 +871,7 @@ void Renderer::DrawShadowMap(const View& v, const Light& light) {
       if (mesh->parts[p].surface.alphaMode != AlphaMode::Blend) AppendInstance(casters[{mesh, int(p)}], m);
   }
   for (auto& [key, instances] : casters) {
+    if (SkipPiece()) continue;
     const MeshPart* part = key.second >= 0 ? &key.first->parts[size_t(key.second)] : nullptr;
     bool masked = part && part->surface.alphaMode == AlphaMode::Mask;
     Color c = masked ? part->surface.baseColor : Color::white();

@@ -59,9 +59,15 @@ class Renderer : public EngineSystem {
   const FrameStats& stats() const { return stats_; }
   std::string rendererName() const;
 
-  // Overlays draw after the cameras, lowest order first, with depth testing off.
+  // Overlays draw after the cameras, lowest order first, with depth testing off. While warming up, each
+  // is one piece, unless it `warmsInPieces`: then it is called on every warm-up pass and asks
+  // WarmPiece before each piece of its own.
   using Overlay = std::function<void(Renderer&)>;
-  static void AddOverlay(int order, Overlay overlay);
+  static void AddOverlay(int order, Overlay overlay, bool warmsInPieces = false);
+  bool warming() const { return warming_; }
+  // While warming up: whether to make the next draw or upload (false once made in an earlier slice,
+  // or past this slice's budget); always true otherwise. A piece never contains another.
+  bool WarmPiece();
   void CountDrawCall(int triangles) {
     ++stats_.drawCalls;
     stats_.triangles += triangles;
@@ -87,9 +93,7 @@ class Renderer : public EngineSystem {
   // The whole mesh, or only `part`'s triangles.
   void DrawInstances(const Mesh& mesh, const std::vector<float>& instances, const MeshPart* part = nullptr);
   void KeepImage();
-  // While warming up: whether to make the next draw or pass (false once made in an earlier slice, or
-  // past this slice's budget). Always true otherwise.
-  bool WarmPiece();
+  bool SkipPiece() { return warming_ && !WarmPiece(); }
 
   static Renderer* current_;
   int width_ = 0, height_ = 0;

@@ -135,22 +135,38 @@ void DrawUiMesh(Renderer& renderer, const UiMesh& mesh) {
 
 namespace {
 
+void AddElement(UiMesh& mesh, const UiElement& e) {
+  mesh.SetClip(e.clip);
+  if (Shadow* s = e.object->GetComponent<Shadow>(); s && s->enabled())
+    DrawElement(mesh, e, true,
+                {s->effectDistance.x * e.layout.scale.x, s->effectDistance.y * e.layout.scale.y},
+                s->effectColor);
+  DrawElement(mesh, e, false, {}, {});
+}
+
 // The canvases draw first among the overlays, under the immediate-mode pass.
 struct Registrar {
   Registrar() {
-    Renderer::AddOverlay(0, [](Renderer& r) {
-      UiMesh mesh;
-      std::vector<UiElement> elements = CollectUiElements();
-      for (const UiElement& e : elements) {
-        mesh.SetClip(e.clip);
-        if (Shadow* s = e.object->GetComponent<Shadow>(); s && s->enabled())
-          DrawElement(mesh, e, true,
-                      {s->effectDistance.x * e.layout.scale.x, s->effectDistance.y * e.layout.scale.y},
-                      s->effectColor);
-        DrawElement(mesh, e, false, {}, {});
-      }
-      DrawUiMesh(r, mesh);
-    });
+    Renderer::AddOverlay(
+        0,
+        [](Renderer& r) {
+          std::vector<UiElement> elements = CollectUiElements();
+          if (r.warming()) {
+            // A first draw reads and uploads an element's pictures and bakes its fonts: each element
+            // is a piece of its own, drawn alone, so no held frame does a whole canvas's.
+            for (const UiElement& e : elements) {
+              if (!r.WarmPiece()) continue;
+              UiMesh mesh;
+              AddElement(mesh, e);
+              DrawUiMesh(r, mesh);
+            }
+            return;
+          }
+          UiMesh mesh;
+          for (const UiElement& e : elements) AddElement(mesh, e);
+          DrawUiMesh(r, mesh);
+        },
+        true);
   }
 };
 const Registrar registrar;
