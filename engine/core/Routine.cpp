@@ -27,8 +27,16 @@ struct FramePool {
 };
 constinit thread_local FramePool framePool{};
 
+// Under AddressSanitizer (gcc's macro, clang's feature) each frame is an allocation of its own, so that
+// the sanitizer sees a frame used after it ended.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPoolFrames = false;  // the sanitizer sees each frame's own allocation
+constexpr bool kPoolFrames = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPoolFrames = false;
+#else
+constexpr bool kPoolFrames = true;
+#endif
 #else
 constexpr bool kPoolFrames = true;
 #endif
