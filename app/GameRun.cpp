@@ -426,10 +426,26 @@ void GameRun::RunFrame(double frameSeconds) {
   bool capture = false;
   for (auto& s : shots_) capture |= s.time <= frameEnd;
   if (renderer_ && !window_) renderer_->enabled = capture;
+  auto start = std::chrono::steady_clock::now();
+  bool held = engine_->holding();
   input_->Frame(frameSeconds);
   ++frames_;
   if (capture) WriteScreenshots(frameEnd);
-  if (window_) window_->Present(Application::targetFrameRate);
+  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  if (window_) {
+    window_->Present(Application::targetFrameRate);
+    ms += window_->lastSwapSeconds() * 1000;  // the pacing wait is no part of the frame's cost
+  }
+  if (opt_.frameReport) NoteFrameTime(ms, held);
+}
+
+void GameRun::NoteFrameTime(double ms, bool held) {
+  constexpr size_t kKept = 8;
+  if (longFrames_.size() == kKept && ms <= longFrames_.back().ms) return;
+  auto at =
+      std::find_if(longFrames_.begin(), longFrames_.end(), [ms](const LongFrame& f) { return f.ms < ms; });
+  longFrames_.insert(at, {frames_, ms, engine_->activeSceneName() + (held ? " (held)" : "")});
+  if (longFrames_.size() > kKept) longFrames_.pop_back();
 }
 
 void GameRun::WriteScreenshots(double frameEnd) {
@@ -479,4 +495,6 @@ void GameRun::PrintSummary() {
   std::printf("frames=%lld game_time=%.3f real_time=%.3f wall_time=%.3f scene=%s\n",
               static_cast<long long>(frames_), Time::time(), Time::realtimeSinceStartup(), wall,
               engine_->activeSceneName().c_str());
+  for (const LongFrame& f : longFrames_)
+    std::printf("long frame %lld: %.1f ms in %s\n", static_cast<long long>(f.frame), f.ms, f.scene.c_str());
 }

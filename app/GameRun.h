@@ -108,4 +108,12 @@ class GameRun {
   std::unique_ptr<engine::AudioSystem> audio_;
   engine::Replay recording_;
   int64_t frames_ = 0;
+  // --frame-report: the longest frames so far, longest first.
+  struct LongFrame {
+    int64_t frame;
+    double ms;
+    std::string scene;
+  };
+  std::vector<LongFrame> longFrames_;
+  void NoteFrameTime(double ms, bool held);
 };

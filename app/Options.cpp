@@ -21,6 +21,7 @@ const char* UsageText() {
          "            [--log PATH] [--input SCRIPT] [--record FILE | --replay FILE] [--check-scenes]\n"
          "            [--screenshot T:PATH ...] [--telemetry FILE] [--size WxH]\n"
          "            [--ads-script FILE] [--ads-set KEY=VALUE ...] [--ads-trace]\n"
+         "            [--frame-report]\n"
          "  --headless      run without a window or sound device, at a fixed frame time\n"
          "  --paced         headless frames keep pace with the wall clock, so downloads arrive as in a "
          "window\n"
@@ -45,7 +46,9 @@ const char* UsageText() {
          "  --ads-script FILE  script the simulated ad networks, game service and Android bridge (fills,\n"
          "                     latency, errors, faults of shown ads) from \"key = value\" lines\n"
          "  --ads-set KEY=VALUE  one such setting (several allowed; they win over the file)\n"
-         "  --ads-trace     print the ad layer's decision for every ad opportunity\n";
+         "  --ads-trace     print the ad layer's decision for every ad opportunity\n"
+         "  --frame-report  print the longest frames at the end, each with its scene (a window's are timed\n"
+         "                  to their swap)\n";
 }
 
 CommandLine ParseOptions(const std::vector<std::string>& args) {
@@ -132,6 +135,8 @@ CommandLine ParseOptions(const std::vector<std::string>& args) {
       o.adsSettings.push_back(v);
     } else if (a == "--ads-trace") {
       o.adsTrace = true;
+    } else if (a == "--frame-report") {
+      o.frameReport = true;
     } else if (a == "--log") {
       if (!value(o.logPath)) return r;
     } else {

@@ -34,6 +34,7 @@ struct Options {
   std::string adsScript;                 // --ads-script FILE
   std::vector<std::string> adsSettings;  // --ads-set KEY=VALUE, several allowed
   bool adsTrace = false;                 // --ads-trace: the ad layer's decision trace on the console
+  bool frameReport = false;              // --frame-report: the longest frames at the end
   bool help = false;
 };
 

@@ -258,7 +258,8 @@ void Engine::Destroy(Object* object, float delay) {
   object->destroyPending_ = true;
   if (auto* o = dynamic_cast<GameObject*>(object)) {
     // The whole subtree answers as pending from now on.
-    std::vector<Transform*> stack{o->transform()};
+    std::vector<Transform*>& stack = markStack_;
+    stack.assign(1, o->transform());
     while (!stack.empty()) {
       Transform* t = stack.back();
       stack.pop_back();
@@ -314,25 +315,34 @@ void Engine::UnqueueStart(Component* c) {
 }
 
 void Engine::DestroyObjectNow(GameObject* o) {
-  // Children first, so a parent outlives the components below it.
-  std::vector<Ref<Transform>> kids(o->transform_.children().begin(), o->transform_.children().end());
-  for (auto& k : kids)
-    if (Transform* t = k.get()) DestroyObjectNow(t->gameObject());
+  // Children first, so a parent outlives the components below it. The handles that guard against
+  // callbacks changing the lists sit on stacks shared by the whole teardown, each call above its
+  // caller's part, so a scene's objects do not each allocate lists of their own.
+  if (const auto& children = o->transform_.children(); !children.empty()) {
+    const size_t base = kidStack_.size();
+    kidStack_.insert(kidStack_.end(), children.begin(), children.end());
+    for (size_t i = base, n = kidStack_.size(); i < n; ++i)
+      if (Transform* t = kidStack_[i].get()) DestroyObjectNow(t->gameObject());
+    kidStack_.resize(base);
+  }
   bool active = o->activeInHierarchy();
-  std::vector<Ref<Component>> comps(o->components_.begin(), o->components_.end());
-  for (auto& ref : comps)
-    if (Component* c = ref.get()) {
+  const size_t base = compStack_.size();
+  compStack_.insert(compStack_.end(), o->components_.begin(), o->components_.end());
+  const size_t end = compStack_.size();
+  for (size_t i = base; i < end; ++i)
+    if (Component* c = compStack_[i].get()) {
       if (active) DisableComponent(c);
       StopRoutinesOf(c);
     }
-  for (auto& ref : comps)
-    if (Component* c = ref.get())
+  for (size_t i = base; i < end; ++i)
+    if (Component* c = compStack_[i].get())
       if (c->awoken_ && (c->type_->callbacks & kOnDestroy)) c->OnDestroy();
-  for (auto& ref : comps)
-    if (Component* c = ref.get()) {
+  for (size_t i = base; i < end; ++i)
+    if (Component* c = compStack_[i].get()) {
       UnregisterLists(c);
       UnqueueStart(c);
     }
+  compStack_.resize(base);
   DestroyStoppedFrames();
   // Children created by OnDestroy go with it.
   for (Transform* t : std::vector<Transform*>(o->transform_.children())) DestroyObjectNow(t->gameObject());
@@ -455,6 +465,7 @@ void Engine::ResumeChain(size_t index, Routine::Handle h) {
 void Engine::NoteWait(RoutineSlot& slot) {
   Routine::Handle leaf = slot.root;
   while (leaf.promise().child) leaf = leaf.promise().child;
+  slot.leaf = leaf;
   slot.wait = leaf.promise().wait.kind;
   slot.until = leaf.promise().wait.until;
 }
@@ -475,18 +486,21 @@ void Engine::RunRoutines() {
     const uint64_t lastId = routines_.back().id;  // routines started during the pass wait
     for (size_t i = 0; i < routines_.size() && routines_[i].id <= lastId; ++i) {
       // The frames and their components lie all over the heap: ask for those a few slots ahead early,
-      // so a frame with many routines waits on memory once rather than once per routine.
+      // so a frame with many routines waits on memory once rather than once per routine. A frame spans
+      // two lines; of the component, the engine reads nothing, its routine the fields of its own class,
+      // which begin after the base.
       if (i + kRoutinePrefetch < routines_.size()) {
         const RoutineSlot& ahead = routines_[i + kRoutinePrefetch];
         if (!ahead.stopped && Due(ahead.wait, ahead.until)) {
-          __builtin_prefetch(ahead.root.address());
-          __builtin_prefetch(ahead.owner);
+          const char* frame = static_cast<const char*>(ahead.leaf.address());
+          __builtin_prefetch(frame);
+          __builtin_prefetch(frame + 64);
+          __builtin_prefetch(reinterpret_cast<const char*>(ahead.owner) + sizeof(Component));
         }
       }
       RoutineSlot& slot = routines_[i];
       if (slot.stopped || slot.startFrame == Time::frameCount_ || !Due(slot.wait, slot.until)) continue;
-      Routine::Handle leaf = slot.root;
-      while (leaf.promise().child) leaf = leaf.promise().child;
+      Routine::Handle leaf = slot.leaf;
       if (slot.wait == RoutineWait::Kind::Condition && !WaitSatisfied(leaf.promise().wait)) continue;
       const uint64_t id = slot.id;
       const uint64_t reclaims = routineReclaims_;

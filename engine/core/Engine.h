@@ -131,6 +131,7 @@ class Engine {
   struct RoutineSlot {
     uint64_t id = 0;
     Routine::Handle root;
+    Routine::Handle leaf;  // the innermost frame, the one that resumes next
     Component* owner = nullptr;
     int64_t startFrame = 0;
     bool stopped = false;
@@ -169,6 +170,9 @@ class Engine {
   CallList lists_[kListCount];
   std::vector<Component*> startQueue_;
   std::vector<Ref<Object>> destroyQueue_;
+  std::vector<Transform*> markStack_;      // Destroy's walk of a subtree
+  std::vector<Ref<Transform>> kidStack_;   // DestroyObjectNow's children, each call above its caller's
+  std::vector<Ref<Component>> compStack_;  // and components
   struct DelayedDestroy {
     double at;
     Ref<Object> object;

@@ -69,10 +69,12 @@ bool Window::PumpEvents() {
 }
 
 void Window::Present(int targetFrameRate) {
-  SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
-  if (targetFrameRate <= 0) return;
   double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  double before = SDL_GetPerformanceCounter() / freq;
+  SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
   double now = SDL_GetPerformanceCounter() / freq;
+  lastSwap_ = now - before;
+  if (targetFrameRate <= 0) return;
   double period = 1.0 / targetFrameRate;
   if (nextFrame_ == 0 || now - nextFrame_ > period) nextFrame_ = now;  // after a stall, start afresh
   nextFrame_ += period;

@@ -23,6 +23,8 @@ class Window {
   bool fullscreen() const { return fullscreen_; }
   // Shows the frame, then sleeps so frames start at most `targetFrameRate` times a second (<= 0: no cap).
   void Present(int targetFrameRate);
+  // How long the last Present's swap took, its pacing wait left out.
+  double lastSwapSeconds() const { return lastSwap_; }
   // Size of the drawable area in pixels.
   int width() const { return width_; }
   int height() const { return height_; }
@@ -36,6 +38,7 @@ class Window {
   int width_ = 0, height_ = 0;
   bool fullscreen_ = false;
   double nextFrame_ = 0;
+  double lastSwap_ = 0;
 };
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -233,6 +235,40 @@ TEST(GameRun, ABadCommandLineIsFollowedByTheUsageAndHelpRunsNothing) {
   EXPECT_EQ(help.code, 0);
   EXPECT_EQ(help.out, UsageText());
   EXPECT_EQ(help.err, "");
+}
+
+}  // namespace
+
+namespace {
+
+// --frame-report ends the run with its longest frames, longest first, at most eight, each with its frame
+// number and scene; without the flag there are none.
+TEST(GameRun, TheFrameReportListsTheLongestFramesLongestFirst) {
+  fs::path dir = fs::temp_directory_path() / ("game-run-frames-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::string store = (dir / "progress.db").string();
+  Outcome o = Play({"--headless", "--frames", "30", "--store", store, "--frame-report"});
+  engine::Prefs::Install(nullptr);
+  ASSERT_EQ(o.code, 0) << o.err;
+  std::istringstream in(o.out);
+  std::vector<double> ms;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("long frame ", 0) != 0) continue;
+    long long frame = 0;
+    double t = 0;
+    char scene[64] = {};
+    ASSERT_EQ(std::sscanf(line.c_str(), "long frame %lld: %lf ms in %63s", &frame, &t, scene), 3) << line;
+    EXPECT_GE(frame, 1);
+    EXPECT_LE(frame, 30);
+    EXPECT_STRNE(scene, "");
+    ms.push_back(t);
+  }
+  EXPECT_EQ(ms.size(), 8u);
+  EXPECT_TRUE(std::is_sorted(ms.rbegin(), ms.rend())) << o.out;
+  o = Play({"--headless", "--frames", "3", "--store", store});
+  engine::Prefs::Install(nullptr);
+  EXPECT_EQ(o.out.find("long frame"), std::string::npos);
+  fs::remove_all(dir);
 }
 
 }  // namespace

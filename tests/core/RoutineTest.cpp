@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 
 #include "engine/core/Engine.h"
@@ -302,3 +303,45 @@ TEST_F(Routines, TeardownDestroysFramesInStartOrderRightAfterTheirObject) {
 }
 
 }  // namespace
+
+// Frames are recycled by size: a frame freed while others of its size and of the neighbouring sizes
+// live (one past the pooled sizes among them) must never be handed out twice or overlap a neighbour.
+class Filler : public Component {
+ public:
+  int corrupt = 0;
+  template <size_t N>
+  Routine Hold(unsigned char seed) {
+    std::array<unsigned char, N> bytes;
+    bytes.fill(seed);
+    for (;;) {
+      co_await NextFrame();
+      for (unsigned char b : bytes) corrupt += b != seed;
+      bytes.fill(++seed);
+    }
+  }
+  template <size_t... N>
+  static std::vector<Routine (Filler::*)(unsigned char)> Sizes() {
+    return {&Filler::Hold<N>...};
+  }
+};
+
+TEST_F(Routines, RecycledFramesOfMixedSizesKeepTheirOwnLocals) {
+  Filler* f = object->AddComponent<Filler>();
+  // Frames a grain of the pool apart, and one too large for it.
+  const auto sizes = Filler::Sizes<16, 32, 48, 64, 80, 96, 3000>();
+  std::vector<RoutineHandle> live;
+  for (int round = 0; round < 6; ++round) {
+    for (int i = 0; i < 70; ++i) {
+      auto seed = static_cast<unsigned char>(round * 70 + i);
+      live.push_back(f->StartCoroutine((f->*sizes[(i + round) % sizes.size()])(seed)));
+    }
+    Frames(2);
+    // Every other one stops, so the next round's frames land in the holes among living ones.
+    for (size_t i = round % 2; i < live.size(); i += 2) f->StopCoroutine(live[i]);
+    std::erase_if(live, [&](RoutineHandle h) { return !engine.RoutineRunning(h); });
+    Frames(1);
+  }
+  Frames(3);
+  EXPECT_EQ(f->corrupt, 0);
+  EXPECT_EQ(engine.routineCount(), live.size());
+}

@@ -424,3 +424,24 @@ TEST_F(Scenery, ShadowDarkensTheGroundUnderABoxOnlyWhereQualityAffordsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Warming up makes every draw of a frame a piece of its own, those of the shadow and water passes too,
+// so slices with no budget take at least as many pieces as a frame makes draws; and it ends.
+TEST_F(WaterTest, WarmUpReachesTheDrawsOfTheShadowAndWaterPasses) {
+  water_->waterMode = Water::WaterMode::Refractive;
+  GameObject* sun = GameObject::Create("Sun");
+  Light* light = sun->AddComponent<Light>();
+  light->shadows = true;
+  sun->transform()->SetRotation(Quaternion::Euler(50, 30, 0));
+  MakeShape(PrimitiveType::Sphere, {2, 1, 8}, Color::red(), ShaderKind::Standard);
+  Draw();
+  const int draws = renderer_->stats().drawCalls;
+  int slices = 1;
+  while (!renderer_->WarmUp(0) && slices < 1000) ++slices;
+  EXPECT_GE(slices, draws);
+  EXPECT_LT(slices, 1000);
+}
+
+}  // namespace
