@@ -1,6 +1,7 @@
 // The shipped levels: every level's camera answers the sound switch, and the sandbox's lake takes the
 // chase camera under water when the vehicle drives to its bed.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -112,7 +113,7 @@ TEST_F(Levels, TheSandboxRiverSendsLogsThatFloatDownstream) {
 }
 
 TEST_F(Levels, TheSandboxRockBlowsUpOnTheKeyAndItsBlastGoesAway) {
-  auto script = std::filesystem::temp_directory_path() / "env_blast.txt";
+  auto script = std::filesystem::temp_directory_path() / ("env_blast_" + std::to_string(getpid()) + ".txt");
   std::ofstream(script) << "1.5 key e down\n1.6 key e up\n";
   std::string error;
   auto keys = ScriptSource::Load(script.string(), &error);

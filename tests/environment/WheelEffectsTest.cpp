@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -21,7 +23,9 @@ class Cart : public EnvWorld {
  protected:
   GameObject* body = Make("Cart", {0, 0.9f, 0});
   std::vector<WheelCollider*> wheels;
-  std::filesystem::path content = std::filesystem::temp_directory_path() / "env_wheel_content";
+  // One folder per process: ctest runs the cart's tests side by side.
+  std::filesystem::path content =
+      std::filesystem::temp_directory_path() / ("env_wheel_content_" + std::to_string(getpid()));
 
   Cart() {
     auto* ground = Make("Ground", {0, -0.5f, 0});

@@ -18,7 +18,7 @@ constexpr int kRate = 48000;
 // autocorrelation peaks near the highest (longer ones are its multiples), refined between samples.
 float Fundamental(const std::vector<float>& x) {
   const int lo = kRate / 120, hi = kRate / 30;
-  const int n = static_cast<int>(x.size()) - hi;
+  const int n = static_cast<int>(x.size()) - hi - 1;  // the lags run to hi + 1
   std::vector<double> r(static_cast<size_t>(hi + 2));
   for (int lag = lo - 1; lag <= hi + 1; ++lag) {
     double s = 0;
