@@ -37,6 +37,8 @@ bool IsConfigAddress(const std::string& s) {
   return s.empty() || (s.rfind("https://", 0) == 0 && engine::IsOpenableURL(s));
 }
 
+bool IsGeoBase(const std::string& s) { return s.empty() || (IsConfigAddress(s) && s.back() == '/'); }
+
 }  // namespace
 
 std::string AddIds::KeyPath() {
@@ -79,6 +81,8 @@ bool AddIds::LoadDeployment(const std::string& path, std::string* error) {
       {"AppLovinRVId", {&AppLovinRVId, IsAppLovinUnit, "16 lower-case hexadecimal digits"}},
       {"ApplovinSdkKey", {&ApplovinSdkKey, IsAppLovinSdkKey, "86 letters, digits, '-' or '_'"}},
       {"JsonLink", {&JsonLink, IsConfigAddress, "empty or an https:// address"}},
+      {"IpEchoLink", {&IpEchoLink, IsConfigAddress, "empty or an https:// address"}},
+      {"GeoLink", {&GeoLink, IsGeoBase, "empty or an https:// address ending in \"/\""}},
       {"StoreHost", {&StoreHost, IsHostName, "a host name"}},
   };
   for (auto& [name, value] : j.items()) {
@@ -114,7 +118,7 @@ void AddIds::ResetToDefaults() {
   for (std::string* s :
        {&AdmobAOId, &AdmobAOIdStatic, &AdmobBannerId, &AdmobInterstitialId, &AdmobInterstitialIdStatic,
         &AdmobNativeBannerId, &AdmobRVInt, &AdmobRVId, &AdmobAppId, &AppLovinInterstitialId, &AppLovinRVId,
-        &ApplovinSdkKey, &AppleAppID, &JsonLink})
+        &ApplovinSdkKey, &AppleAppID, &JsonLink, &IpEchoLink, &GeoLink})
     s->clear();
   AppName = "Tarvoss 2";
   Package = "com.Quorvel.Tarvoss2";
