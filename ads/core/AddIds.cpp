@@ -10,6 +10,7 @@
 #include "engine/core/DesktopDevice.h"
 #include "engine/core/FileBytes.h"
 #include "engine/core/Log.h"
+#include "engine/net/HttpClient.h"
 #include "engine/render/MeshRenderer.h"
 
 namespace ads {
@@ -33,8 +34,11 @@ struct Member {
   const char* form;
 };
 
+// https, or plain http to this machine only (a local test server), as the HTTP client allows.
 bool IsConfigAddress(const std::string& s) {
-  return s.empty() || (s.rfind("https://", 0) == 0 && engine::IsOpenableURL(s));
+  if (s.empty()) return true;
+  if (s.rfind("https://", 0) == 0) return engine::IsOpenableURL(s);
+  return s.rfind("http://", 0) == 0 && engine::HttpUrlRefusal(s).empty();
 }
 
 bool IsGeoBase(const std::string& s) { return s.empty() || (IsConfigAddress(s) && s.back() == '/'); }
@@ -80,9 +84,9 @@ bool AddIds::LoadDeployment(const std::string& path, std::string* error) {
        {&AppLovinInterstitialId, IsAppLovinUnit, "16 lower-case hexadecimal digits"}},
       {"AppLovinRVId", {&AppLovinRVId, IsAppLovinUnit, "16 lower-case hexadecimal digits"}},
       {"ApplovinSdkKey", {&ApplovinSdkKey, IsAppLovinSdkKey, "86 letters, digits, '-' or '_'"}},
-      {"JsonLink", {&JsonLink, IsConfigAddress, "empty or an https:// address"}},
-      {"IpEchoLink", {&IpEchoLink, IsConfigAddress, "empty or an https:// address"}},
-      {"GeoLink", {&GeoLink, IsGeoBase, "empty or an https:// address ending in \"/\""}},
+      {"JsonLink", {&JsonLink, IsConfigAddress, "empty, an https:// or a loopback http:// address"}},
+      {"IpEchoLink", {&IpEchoLink, IsConfigAddress, "empty, an https:// or a loopback http:// address"}},
+      {"GeoLink", {&GeoLink, IsGeoBase, "empty, an https:// or a loopback http:// address ending in \"/\""}},
       {"StoreHost", {&StoreHost, IsHostName, "a host name"}},
   };
   for (auto& [name, value] : j.items()) {
