@@ -256,6 +256,15 @@ TEST_F(Reminders, APlayerWhoNeverReturnsGetsExactlyOneShownAndLogged) {
   EXPECT_EQ(toasts(), 0);  // the toast goes after a few seconds
 }
 
+TEST_F(Reminders, TheControllerCancelsWhatAnEarlierRunLeftPendingAtStart) {
+  Focus(false);
+  ASSERT_EQ(service().pending().size(), 1u);
+  GameObject::Create("NotificationController")->AddComponent<ads::NotificationController>();
+  engine.RunFrames(1);
+  EXPECT_TRUE(service().initialized());
+  EXPECT_TRUE(service().pending().empty());
+}
+
 TEST_F(Reminders, AnEmptyListSchedulesNothing) {
   texts->Notifications.clear();
   Focus(false);
@@ -286,6 +295,7 @@ TEST_F(Consent, TheFormIsShownOnlyWhileConsentIsRequiredAndErrorsEndTheFlow) {
       {"no form available", {"consent.required=true", "consent.formAvailable=false"}, 0, 0, 0},
       {"a failed update", {"consent.required=true", "consent.updateError=Network error"}, 0, 0, 1},
       {"a failed load", {"consent.required=true", "consent.loadError=Form error"}, 1, 0, 1},
+      {"a failed show", {"consent.required=true", "consent.showError=Show error"}, 1, 1, 1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
