@@ -316,11 +316,18 @@ void GameRun::OpenLiveInput() {
     live->windowWidth = window_->width();
     live->windowHeight = window_->height();
     window_->onEvent.push_back([raw = live.get()](const SDL_Event& e) { raw->HandleEvent(e); });
-    // Input lets go of every held key and finger when the focus leaves; the log says when that was.
-    window_->onEvent.push_back([](const SDL_Event& e) {
+    // Input lets go of every held key and finger when the focus leaves; the log says when that was, and
+    // components hear it as the application's focus (the reminder on leaving is scheduled then).
+    window_->onEvent.push_back([engine = engine_.get()](const SDL_Event& e) {
       if (e.type != SDL_WINDOWEVENT) return;
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Log::Info("window focus lost");
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Log::Info("window focus gained");
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        Log::Info("window focus lost");
+        engine->SetFocus(false);
+      }
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        Log::Info("window focus gained");
+        engine->SetFocus(true);
+      }
     });
   }
   live->onOtherEvent = [](const SDL_Event& e) {

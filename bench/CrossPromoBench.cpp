@@ -15,6 +15,7 @@
 
 #include <time.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -22,7 +23,10 @@
 #include <thread>
 #include <vector>
 
+#include "ads/core/AddIds.h"
+#include "ads/core/AdsProvider.h"
 #include "ads/crosspromo/CrossPromoController.h"
+#include "ads/services/GetRegion.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/net/HttpClient.h"
@@ -172,5 +176,83 @@ void BM_DescriptorParse64Entries(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DescriptorParse64Entries)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+// The ad layer's other downloads at start (the remote configuration, the IP echo and the geolocation
+// service) against hostile servers: every answer 10 MB of garbage (range 0), or every server stalled
+// (range 1; the downloads' time-outs are shortened so a run ends in seconds). The game plays on with its
+// compiled-in values; the benchmark's time is the longest frame until both have given up.
+
+namespace {
+
+void BM_AdServicesHostileServersLongestFrame(benchmark::State& state) {
+  const bool stall = state.range(0) == 1;
+  httplib::Server http;
+  std::atomic<bool> stopping{false};
+  http.Get(".*", [&](const httplib::Request&, httplib::Response& res) {
+    if (stall) {
+      for (int waited = 0; waited < 5000 && !stopping; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      res.set_content("{}", "application/json");
+      return;
+    }
+    res.set_chunked_content_provider("application/json",
+                                     [sent = size_t{0}](size_t, httplib::DataSink& sink) mutable {
+                                       static const std::string chunk(16384, '\x7b');
+                                       if (!sink.write(chunk.data(), chunk.size())) return false;
+                                       sent += chunk.size();
+                                       if (sent >= 10u * 1024 * 1024) sink.done();
+                                       return true;
+                                     });
+  });
+  const int port = http.bind_to_any_port("127.0.0.1");
+  std::thread thread([&] { http.listen_after_bind(); });
+  while (!http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const std::string base = "http://127.0.0.1:" + std::to_string(port);
+  double worstFrame = 0;
+  for (auto _ : state) {
+    Engine engine;
+    HttpClient client;
+    engine.AddSystem(&client);
+    ads::AddIds::JsonLink = base + "/ads.json";
+    ads::AddIds::IpEchoLink = base + "/ip";
+    ads::AddIds::GeoLink = base + "/geo/";
+    GameObject* root = GameObject::Create("AdLayer");
+    root->SetActive(false);
+    auto* provider = root->AddComponent<ads::AdsProvider>();
+    auto* region = root->AddComponent<ads::GetRegion>();
+    if (stall) {
+      provider->limits.totalTimeoutMs = 1500;
+      region->echoLimits.totalTimeoutMs = 1500;
+    }
+    root->SetActive(true);
+    using Clock = std::chrono::steady_clock;
+    double worst = 0;
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (!(provider->finished() && region->finished()) && Clock::now() < deadline) {
+      auto t0 = Clock::now();
+      engine.Frame(1.0 / 60);
+      worst = std::max(worst, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (!provider->finished() || !region->finished()) state.SkipWithError("a download never gave up");
+    if (!ads::AddIds::AdmobBannerId.empty()) state.SkipWithError("the configuration was applied");
+    worstFrame = std::max(worstFrame, worst);
+    engine.RemoveSystem(&client);
+    state.SetIterationTime(worst / 1000);
+  }
+  state.counters["worst_frame_ms"] = worstFrame;
+  stopping = true;
+  http.stop();
+  thread.join();
+  ads::AddIds::ResetToDefaults();
+}
+BENCHMARK(BM_AdServicesHostileServersLongestFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 }  // namespace

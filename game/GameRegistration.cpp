@@ -1,9 +1,11 @@
 #include "game/GameRegistration.h"
 
 #include "ads/AdsRegistration.h"
+#include "ads/services/Notifications.h"
 #include "engine/audio/AudioRegistration.h"
 #include "engine/physics/PhysicsRegistration.h"
 #include "engine/render/RenderRegistration.h"
+#include "engine/scene/SceneBuilder.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/UiRegistration.h"
 #include "game/camera/ActionCamChanger.h"
@@ -175,5 +177,6 @@ void RegisterEveryType() {
   engine::RegisterRenderTypes();
   engine::RegisterUiTypes();
   ads::RegisterAdsTypes();
+  ads::NotificationController::Instantiate = &engine::Instantiate;
   RegisterGameTypes();
 }

@@ -12,6 +12,11 @@ runs the game on a copy of content/ whose placements point at it, and makes two 
   no-fill  neither network fills: the banner falls back to the in-house top banner and the pause's
            interstitial to the in-house window with a promoted game's picture
 
+The same loopback server answers the remote ad configuration, the IP echo and the geolocation service
+(the content copy's settings/ads.json points at it), and the simulated consent form is required: each
+run also checks that the configuration and both region services were asked and that "IsRussia" was
+written to the run's store.
+
 Each run writes its trace (<run>.trace), its screenshots (<run>-<seconds>s.png) and its summary line under
 --out, then the script checks that every opportunity left a trace line and prints what they decided."""
 import argparse
@@ -20,6 +25,7 @@ import json
 import os
 import re
 import shutil
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -70,9 +76,12 @@ def picture(path, colour):
     ui.png(path, 256, 256, pixel)
 
 
+REQUESTS = []
+
+
 def serve(folder):
     handler = lambda *a, **k: http.server.SimpleHTTPRequestHandler(*a, directory=folder, **k)  # noqa: E731
-    http.server.SimpleHTTPRequestHandler.log_message = lambda *a: None
+    http.server.SimpleHTTPRequestHandler.log_message = lambda self, *a: REQUESTS.append(self.path)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
@@ -96,8 +105,24 @@ def main():
             with open(os.path.join(site, "android", kind + ".json"), "w") as f:
                 json.dump({"Version": 1, "AppsList-Android": listing}, f)
 
+        # The remote configuration, the IP echo (this machine) and its geolocation answer.
+        with open(os.path.join(site, "ads.json"), "w") as f:
+            json.dump({"Android": [{"ad_provider": "admob", "ad_miss_count": "1", "Ads_Percentage": "100",
+                                    "Disable_Inhouse_Ads": "no"}]}, f)
+        with open(os.path.join(site, "ip"), "w") as f:
+            f.write("127.0.0.1")
+        os.makedirs(os.path.join(site, "geo", "127.0.0.1", "json"))
+        with open(os.path.join(site, "geo", "127.0.0.1", "json", "index.html"), "w") as f:
+            json.dump({"country_name": "Germany"}, f)
+
         content = os.path.join(tmp, "content")
         shutil.copytree(os.path.join(ROOT, "content"), content)
+        settings = os.path.join(content, "settings", "ads.json")
+        with open(settings) as f:
+            deployment = json.load(f)
+        deployment.update(JsonLink=base + "/ads.json", IpEchoLink=base + "/ip", GeoLink=base + "/geo/")
+        with open(settings, "w") as f:
+            json.dump(deployment, f)
         layer = os.path.join(content, "templates", "AdLayer.template.json")
         with open(layer) as f:
             text = f.read()
@@ -115,7 +140,9 @@ def main():
             data = os.path.join(tmp, "data-" + run)  # the persistent data folder: the pictures' cache
             os.makedirs(data)
             env = dict(os.environ, GAME_CONTENT_DIR=content, XDG_DATA_HOME=data)
-            cmd = [args.game, "--headless", "--paced", "--seconds", "32", "--seed", "1", "--ads-trace", "--log",
+            del REQUESTS[:]
+            cmd = [args.game, "--headless", "--paced", "--seconds", "32", "--seed", "1", "--ads-trace",
+                   "--ads-set", "consent.required=true", "--log",
                    os.path.join(args.out, run + ".log"),
                    "--store", os.path.join(tmp, run + ".db"), "--input", script] + extra
             for s in SHOTS[run]:
@@ -134,6 +161,14 @@ def main():
             interstitials = [l for l in trace if " ad=interstitial " in l]
             if len(interstitials) < 3:
                 print("  missing interstitial decisions: %d of 3" % len(interstitials))
+                ok = False
+            asked = [p for p in ("/ads.json", "/ip", "/geo/127.0.0.1/json/") if p in REQUESTS]
+            print("  services asked: %s" % ", ".join(asked))
+            db = sqlite3.connect(os.path.join(tmp, run + ".db"))
+            region = db.execute("SELECT value FROM prefs WHERE key = ?", (b"IsRussia",)).fetchall()
+            db.close()
+            print("  IsRussia: %s" % (region[0][0] if region else "not written"))
+            if len(asked) < 3 or not region:
                 ok = False
         server.shutdown()
     print("screenshots and traces in " + args.out)

@@ -40,7 +40,9 @@ def close_button(pid, pos, amin=(1, 1)):
 
 def full_screen(title):
     def window(pid):
-        return obj("Window", comps=[rect((0, 0), (1, 1), (0, 0)), image((0.02, 0.02, 0.03, 0.96))], children=[
+        # While a full-screen window is up the game all but stops (PauseOnShow).
+        return obj("Window", comps=[rect((0, 0), (1, 1), (0, 0)), image((0.02, 0.02, 0.03, 0.96)),
+                                    {"type": "PauseOnShow"}], children=[
             obj("Title", (0, -70), [rect((0.5, 1), (0.5, 1), (900, 70)), text(title, 44, CREAM, True)]),
             obj("Picture", (0, 20), [rect(size=(520, 520)), dict(image((1, 1, 1, 1)), id=pid + "Image")]),
             play_button(pid, (0, 90), (320, 84), (0.5, 0)),
@@ -74,6 +76,54 @@ def native_window(pid):
     ], active=False, id=pid + "Window")
 
 
+TEST_BUTTONS = [
+    # (id, label, message, argument)
+    ("aoButton", "APP OPEN UNIT", "ToggleAppOpenID", None),
+    ("bannerButton", "BANNER UNIT", "ToggleBannerID", None),
+    ("interstitialButton", "INTERSTITIAL UNIT", "ToggleInterstitialID", None),
+    ("rewardedButton", "REWARDED UNIT", "ToggleRewardedID", None),
+    ("rewardedInterButton", "REWARDED INT. UNIT", "ToggleRewardedInterID", None),
+    ("nativeButton", "NATIVE BANNER UNIT", "ToggleNativeBannerID", None),
+    ("admobNativeButton", "ADMOB NATIVE", "ToggleAdmobNativeID", None),
+    ("noBannerButton", "NO BANNER", "ToggleBanner", "0"),
+    ("topBannerButton", "TOP BANNER", "ToggleBanner", "1"),
+    ("smartBannerButton", "SMART BANNER", "ToggleBanner", "2"),
+    ("nativePanelButton", "NATIVE PANEL", "ToggleNativeAdsController", None),
+    ("loggerButton", "ADMOB LOG", "ToggleAdmobLogger", None),
+    ("inhouseButton", "IN-HOUSE BANNER", "ShowInhouse", None),
+    ("removeButton", "REMOVE ADS", "RemoveAds", None),
+    ("revertButton", "RESTORE ADS", "RevertRemoveAds", None),
+    ("rateButton", "RATE US", "RateUs", None),
+]
+
+
+def test_panel():
+    """The developer's ads test panel, opened and closed by its key (DOAdsTestKey, F9)."""
+    buttons = []
+    for i, (bid, label, message, arg) in enumerate(TEST_BUTTONS):
+        col, row = i % 4, i // 4
+        lab = obj("Label", comps=[rect((0, 0), (1, 1), (0, 0)), text(label, 20, (0.08, 0.06, 0.04, 1), True)])
+        buttons.append(obj(label.title().replace(" ", ""), (-480 + col * 320, 180 - row * 110),
+                           [rect(size=(290, 80)), image((1, 0, 0, 1)),
+                            dict(button([message], [arg] if arg else None, "adsTest"), id=bid)], [lab]))
+    title = obj("Title", (0, 320), [rect(size=(900, 60)), text("ADS TEST (F9)", 36, CREAM, True)])
+    native_panel = obj("NativePanel", (0, -300), [rect(size=(320, 120)), image(PANEL),
+                                                  {"type": "NativeAdsController"}], active=False, id="nativePanel")
+    return obj("AdsTestPanel", comps=[rect((0, 0), (1, 1), (0, 0)), image((0.05, 0.05, 0.06, 0.92)), {
+        "type": "DOAdsTest", "id": "adsTest", "fields": {
+            "NativeAdsController": {"ref": "nativePanel"},
+            "AppOpenButton": "aoButton", "BannerButton": "bannerButton", "InterstitialButton": "interstitialButton",
+            "RewardedButton": "rewardedButton", "RewardedInterstitialButton": "rewardedInterButton",
+            "NativeButton": "nativeButton", "AdmobNativeButton": "admobNativeButton",
+            "ShowTopBanner": "topBannerButton", "ShowSmartBanner": "smartBannerButton",
+            "DisableBanner": "noBannerButton"}}],
+        children=[title] + buttons + [native_panel], active=False, id="adsTestPanel")
+
+
+REMINDERS = ["Your truck is waiting in the mud!", "The next level is ready for you.",
+             "Come back and finish the delivery!"]
+
+
 def ad_layer():
     placements = [
         placement("big", "Big", "Big", full_screen("MORE GAMES FOR YOU")),
@@ -91,10 +141,21 @@ def ad_layer():
         {"type": "IH_AdsManager", "fields": {"Big": "big", "Native": "native", "TopBanner": "topBanner",
                                              "SmartBanner": "smartBanner", "InHouseAd": "inHouseAd"}},
         {"type": "NativeAdsManager"},
+        {"type": "AdsProvider"},
+        {"type": "GetRegion"},
+        {"type": "AppTracking", "fields": {"Manual": False}},
+        {"type": "GDPRScript"},
+        {"type": "DOAnalytics"},
+        {"type": "AppNotifications", "id": "reminders", "fields": {"Notifications": REMINDERS}},
+        {"type": "DOAppNotifications", "fields": {"messeges": "reminders"}},
+        {"type": "NotificationController"},
+        {"type": "DOAdsTestKey", "fields": {"Panel": {"ref": "adsTestPanel"}}},
     ], "children": [
         # In-house windows draw above the game's canvases.
         obj("InHouseCanvas", comps=[{"type": "Canvas", "fields": {"sortingOrder": 50}}, {"type": "CanvasScaler"},
                                     {"type": "CanvasBoyut"}], children=placements),
+        obj("AdsTestCanvas", comps=[{"type": "Canvas", "fields": {"sortingOrder": 60}}, {"type": "CanvasScaler"},
+                                    {"type": "CanvasBoyut"}], children=[test_panel()]),
     ]}
 
 

@@ -215,7 +215,9 @@ def hang_below_band(o, height, scale):
 
 
 def level_panel():
-    return hang_below_band(obj("LevelPanel", comps=[rect(size=(1300, 680)), image(PANEL)], active=False,
+    # The level list fills the screen under the title band: no top banner over it while it is open.
+    return hang_below_band(obj("LevelPanel", comps=[rect(size=(1300, 680)), image(PANEL), {"type": "HideBanner"}],
+                               active=False,
                                children=pages() + [
         obj("Title", (0, 318), [rect(size=(600, 50)), text("SELECT LEVEL", 36, CREAM, True), shadow(3)]),
         label_button("Previous", "<", ["PanoElements"], ["-1"], (-617, 0), (50, 200), font=44),
@@ -298,7 +300,9 @@ def trophy_panel():
             obj("Name", (-90, 12), [rect(size=(420, 34)), text(name, 26, CREAM, True, "MiddleLeft")]),
             obj("What", (-90, -16), [rect(size=(420, 28)), text(what, 19, (0.8, 0.75, 0.65, 1), align="MiddleLeft")]),
         ]))
-    return hang_below_band(obj("TrophyPanel", comps=[rect(size=(860, 600)), image(PANEL)], active=False, children=[
+    # The records show a native (medium-rectangle) ad in place of the top banner.
+    return hang_below_band(obj("TrophyPanel", comps=[rect(size=(860, 600)), image(PANEL),
+                                                     {"type": "NativeAdsController"}], active=False, children=[
         obj("Title", (0, 250), [rect(size=(600, 60)), text("TROPHIES", 38, CREAM, True), shadow(3)]),
         *rows,
         label_button("Leaderboard", "LEADERBOARD", ["OpenLeader"], ["offroad_career"], (0, -250), (300, 60)),

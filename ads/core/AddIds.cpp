@@ -10,6 +10,7 @@
 #include "engine/core/DesktopDevice.h"
 #include "engine/core/FileBytes.h"
 #include "engine/core/Log.h"
+#include "engine/net/HttpClient.h"
 #include "engine/render/MeshRenderer.h"
 
 namespace ads {
@@ -33,9 +34,14 @@ struct Member {
   const char* form;
 };
 
+// https, or plain http to this machine only (a local test server), as the HTTP client allows.
 bool IsConfigAddress(const std::string& s) {
-  return s.empty() || (s.rfind("https://", 0) == 0 && engine::IsOpenableURL(s));
+  if (s.empty()) return true;
+  if (s.rfind("https://", 0) == 0) return engine::IsOpenableURL(s);
+  return s.rfind("http://", 0) == 0 && engine::HttpUrlRefusal(s).empty();
 }
+
+bool IsGeoBase(const std::string& s) { return s.empty() || (IsConfigAddress(s) && s.back() == '/'); }
 
 }  // namespace
 
@@ -78,7 +84,9 @@ bool AddIds::LoadDeployment(const std::string& path, std::string* error) {
        {&AppLovinInterstitialId, IsAppLovinUnit, "16 lower-case hexadecimal digits"}},
       {"AppLovinRVId", {&AppLovinRVId, IsAppLovinUnit, "16 lower-case hexadecimal digits"}},
       {"ApplovinSdkKey", {&ApplovinSdkKey, IsAppLovinSdkKey, "86 letters, digits, '-' or '_'"}},
-      {"JsonLink", {&JsonLink, IsConfigAddress, "empty or an https:// address"}},
+      {"JsonLink", {&JsonLink, IsConfigAddress, "empty, an https:// or a loopback http:// address"}},
+      {"IpEchoLink", {&IpEchoLink, IsConfigAddress, "empty, an https:// or a loopback http:// address"}},
+      {"GeoLink", {&GeoLink, IsGeoBase, "empty, an https:// or a loopback http:// address ending in \"/\""}},
       {"StoreHost", {&StoreHost, IsHostName, "a host name"}},
   };
   for (auto& [name, value] : j.items()) {
@@ -114,7 +122,7 @@ void AddIds::ResetToDefaults() {
   for (std::string* s :
        {&AdmobAOId, &AdmobAOIdStatic, &AdmobBannerId, &AdmobInterstitialId, &AdmobInterstitialIdStatic,
         &AdmobNativeBannerId, &AdmobRVInt, &AdmobRVId, &AdmobAppId, &AppLovinInterstitialId, &AppLovinRVId,
-        &ApplovinSdkKey, &AppleAppID, &JsonLink})
+        &ApplovinSdkKey, &AppleAppID, &JsonLink, &IpEchoLink, &GeoLink})
     s->clear();
   AppName = "Tarvoss 2";
   Package = "com.Quorvel.Tarvoss2";

@@ -29,6 +29,9 @@ struct AddIds {
   static inline int Bundle = 25;
   static inline std::string AppleAppID;
   static inline std::string JsonLink;  // empty: no remote configuration, the values here stay
+  // Region detection: the IP-echo service, and the geolocation base address (ending in "/"); empty: none.
+  static inline std::string IpEchoLink;
+  static inline std::string GeoLink;
   static inline int AdsMissCount = 1;  // 1 skips one interstitial after a fresh install, 0 skips two
   // Host of the store's web pages (rating, more games, promoted games): only https pages on it are opened.
   static inline std::string StoreHost = "play.google.com";
@@ -38,7 +41,8 @@ struct AddIds {
   static std::string KeyPath();
 
   // Reads the deployment settings file: an object of string members named as the fields above
-  // (AdmobAppId, AppLovinInterstitialId, AppLovinRVId, ApplovinSdkKey, JsonLink, StoreHost), each
+  // (AdmobAppId, AppLovinInterstitialId, AppLovinRVId, ApplovinSdkKey, JsonLink, IpEchoLink,
+  // GeoLink, StoreHost), each
   // checked against its form. A bad file changes nothing and `error` names the file, the member and the
   // fault; a missing file is an error too (the game then runs with empty identifiers).
   static bool LoadDeployment(const std::string& path, std::string* error);

@@ -65,7 +65,9 @@ PromoPicture Utils::DecodePicture(const std::string& bytes) {
   stbi_uc* data =
       stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), int(bytes.size()), &w, &h, &n, 4);
   if (!data) {
-    out.error = stbi_failure_reason();
+    // The decoder may give no reason (or a null one) for a picture its header check let through.
+    const char* why = stbi_failure_reason();
+    out.error = why && *why ? why : "cannot be decoded";
     return out;
   }
   out.texture = std::make_shared<engine::Texture2D>(w, h);

@@ -14,8 +14,10 @@
 #include "engine/platform/AdMobSdk.h"
 #include "engine/platform/AndroidBridge.h"
 #include "engine/platform/AppLovinSdk.h"
+#include "engine/platform/ConsentService.h"
 #include "engine/platform/GameService.h"
 #include "engine/platform/MainThreadQueue.h"
+#include "engine/platform/NotificationService.h"
 
 namespace engine {
 
@@ -102,6 +104,8 @@ SimulatedPlatform::SimulatedPlatform(SimulationScript script, uint32_t seed)
   applovin_ = std::make_unique<AppLovinSdk>(*this);
   gameService_ = std::make_unique<GameService>(*this);
   android_ = std::make_unique<AndroidBridge>(*this);
+  consent_ = std::make_unique<ConsentService>(*this);
+  notifications_ = std::make_unique<NotificationService>(*this);
   previous_ = g_current;
   g_current = this;
 }
@@ -139,6 +143,7 @@ void SimulatedPlatform::Poll(double now) {
       s.deliver();
     }
   }
+  notifications_->Poll(now_);
 }
 
 void SimulatedPlatform::Schedule(double delay, bool offThread, std::function<void()> onMain,

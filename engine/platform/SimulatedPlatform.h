@@ -15,6 +15,8 @@ class AdMobSdk;
 class AppLovinSdk;
 class GameService;
 class AndroidBridge;
+class ConsentService;
+class NotificationService;
 
 // Where a simulated ad sits on the screen. Banner sizes are in density-independent pixels (160 per
 // inch), as the SDKs take them.
@@ -30,12 +32,12 @@ enum class ScreenSpot {
   CenterLeft
 };
 
-// The mobile services a desktop lacks, simulated: the two ad SDKs, the game service and the Android
-// bridge. Each acts as its real counterpart would for the game code (answers arrive later, some loads
-// do not fill, an ad shows on top of the game until it closes), as its script says, and repeatably:
-// the only clock is the engine's real-time clock (fixed frames in headless runs) and the only chance
-// the platform's own generator, seeded from the run's seed, so a seeded run draws the same fills
-// without touching the engine's generator.
+// The mobile services a desktop lacks, simulated: the two ad SDKs, the game service, the Android
+// bridge, the consent form and local notifications. Each acts as its real counterpart would for the game code
+// (answers arrive later, some loads do not fill, an ad shows on top of the game until it closes), as its
+// script says, and repeatably: the only clock is the engine's real-time clock (fixed frames in headless runs)
+// and the only chance the platform's own generator, seeded from the run's seed, so a seeded run draws the
+// same fills without touching the engine's generator.
 //
 // Threads: SDK state changes only on the main thread, in Poll(). A service scripted to call back off
 // the main thread hands each callback to the platform's SDK thread, which runs only the handlers the
@@ -56,6 +58,8 @@ class SimulatedPlatform : public EngineSystem {
   AppLovinSdk& applovin() { return *applovin_; }
   GameService& gameService() { return *gameService_; }
   AndroidBridge& android() { return *android_; }
+  ConsentService& consent() { return *consent_; }
+  NotificationService& notifications() { return *notifications_; }
   const SimulationScript& script() const { return script_; }
 
   // The frame's turn, on the main thread: waits for the callbacks handed to the SDK thread before,
@@ -105,6 +109,8 @@ class SimulatedPlatform : public EngineSystem {
   std::unique_ptr<AppLovinSdk> applovin_;
   std::unique_ptr<GameService> gameService_;
   std::unique_ptr<AndroidBridge> android_;
+  std::unique_ptr<ConsentService> consent_;
+  std::unique_ptr<NotificationService> notifications_;
   SimulatedPlatform* previous_ = nullptr;
 };
 

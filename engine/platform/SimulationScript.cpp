@@ -40,7 +40,10 @@ const Kind* KindOf(const std::string& key) {
       {"gameService.signedIn", Kind::Flag},   {"gameService.reportsFail", Kind::Flag},
       {"gameService.latency", Kind::Seconds}, {"gameService.offThread", Kind::Flag},
       {"android.bridge", Kind::Flag},         {"android.installed", Kind::Names},
-      {"device.memoryMB", Kind::Integer}};
+      {"device.memoryMB", Kind::Integer},     {"consent.required", Kind::Flag},
+      {"consent.formAvailable", Kind::Flag},  {"consent.updateError", Kind::Text},
+      {"consent.loadError", Kind::Text},      {"consent.showError", Kind::Text},
+      {"consent.latency", Kind::Seconds},     {"consent.answerAfter", Kind::Seconds}};
   for (auto& [name, kind] : otherKeys)
     if (key == name) return &kind;
   size_t dot = key.find('.');

@@ -30,6 +30,8 @@ namespace engine {
 //   android.installed         package identifiers with a launch intent (comma separated)
 //   device.memoryMB           the memory the device reports, in MB (the run's device takes it), so a
 //                             run of the ad layer's memory gate does not depend on the machine
+//   consent.required, consent.formAvailable, consent.updateError, consent.loadError, consent.showError,
+//   consent.latency, consent.answerAfter   the consent form (engine/platform/ConsentService.h)
 class SimulationScript {
  public:
   // Reads a settings file. False with "<path>:<line>: <fault>" or "<path>: cannot be read (...)".

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "ads/core/AddsCalling.h"
+#include "ads/services/DOAnalytics.h"
 #include "engine/core/Log.h"
 
 using namespace engine;
@@ -28,7 +29,13 @@ void AdsManager::Interstitial_Ad() {
 void AdsManager::Rewarded_Ad() {
   Guarded("Rewarded_Ad", [](ads::AddsCalling& a) { a.ShowRewardedAds(); });
 }
-void AdsManager::Analytics(const std::string&) {}
+void AdsManager::Analytics(const std::string& str) {
+  try {
+    if (ads::DOAnalytics* analytics = ads::DOAnalytics::Instance()) analytics->LogScreen(str);
+  } catch (...) {
+    // Screen logging never reaches the caller.
+  }
+}
 void AdsManager::Rate_Us() {
   Guarded("Rate_Us", [](ads::AddsCalling& a) { a.ShowRating(); });
 }

@@ -184,6 +184,8 @@ TEST_F(DeploymentFile, ABadFileIsRefusedWholeNamingTheMember) {
       {"{" + good + ", \"AdmobAppId\": \"ca-app-pub-123~456\"}", "/AdmobAppId: not of the form"},
       {"{" + good + ", \"AppLovinInterstitialId\": \"0123456789ABCDEF\"}", "/AppLovinInterstitialId: not of"},
       {"{" + good + ", \"JsonLink\": \"http://example.com/ads.json\"}", "/JsonLink: not of the form"},
+      {"{" + good + ", \"IpEchoLink\": \"ftp://127.0.0.1/ip\"}", "/IpEchoLink: not of the form"},
+      {"{" + good + ", \"GeoLink\": \"https://geo.example.com/json\"}", "/GeoLink: not of the form"},
       {"{" + good + ", \"StoreHost\": \"evil.com/..\"}", "/StoreHost: not of the form"},
       {"{" + good + ", \"StoreHost\": 5}", "/StoreHost: not a text"},
       {"{" + good + ", \"SdkKey\": \"x\"}", "/SdkKey: unknown setting"},
