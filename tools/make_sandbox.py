@@ -217,8 +217,19 @@ def floating_log():
         children=[obj("Bark", rot=(90, 0, 0), comps=mesh("Cylinder", TRUNK), scale=(0.6, 2.0, 0.6))])
 
 
+def stony_clump():
+    """A mud clump with a stone in it, thrown by the sandbox vehicles' rear left tyre: the stone falls out
+    after 5 to 14 s of the wheel turning and takes the clump with it (KucukTaslar); a wheel standing still
+    sheds its clumps after 20 s, so mud throw resumes."""
+    stone = obj("Stone", comps=mesh("Sphere", (0.42, 0.4, 0.38)) + [
+        {"type": "destroyAfter", "fields": {"destroyTime": 2.0}}], scale=(0.6, 0.5, 0.6), active=False)
+    return obj("StonyClump", comps=mesh("Sphere", (0.22, 0.15, 0.08)) + [
+        {"type": "KucukTaslar"}, {"type": "destroyAfter", "fields": {"destroyTime": 20.0}}],
+               children=[stone], scale=(0.14, 0.12, 0.14))
+
+
 def templates():
-    return ([pine(n, c) for n, c in PINES] + [breakable_pine(), floating_log()] +
+    return ([pine(n, c) for n, c in PINES] + [breakable_pine(), floating_log(), stony_clump()] +
             [obj(n, comps=mesh("Sphere", c) + [{"type": "SphereCollider", "fields": {"radius": 0.5}}]) for n, c in ROCKS] +
             [obj(n, comps=mesh("Sphere", c)) for n, c in SHRUBS])
 
@@ -434,7 +445,8 @@ def camera_zones():
 
 def vehicle(name):
     return {"template": name, "name": name, "active": False,
-            "position": [START[0], 0.6, START[1]], "rotation": [0, 0, 0]}
+            "position": [START[0], 0.6, START[1]], "rotation": [0, 0, 0],
+            "overrides": {"Wheels/RLModel/TekerScripti.MyCamur": {"template": "StonyClump"}}}
 
 
 def guide_arrows():

@@ -138,7 +138,7 @@ def vehicle(v):
             {"type": "CrashSound", "fields": {"Rocks": [sound("rock")], "Woods": [sound("wood")]}},
         ],
         "children": [
-            {"name": "Chassis", "id": "Chassis", "children": v["parts"]},
+            {"name": "Chassis", "id": "Chassis", "children": v["parts"] + canopy(v)},
             {"name": "COM", "id": "COM", "position": list(v["com"])},
             *camera_rig(v),
             {"name": "Wheel Colliders", "children": colliders},
@@ -150,6 +150,20 @@ def vehicle(v):
         ],
     }
     return root
+
+
+CANVAS = (1.0, 1.0, 1.0)  # the wet canopy tints it from white (dry) to black (soaked)
+
+
+def canopy(v):
+    """The trucks' canvas bed cover: it darkens in water and dries slowly (`Tente` on its own renderer)."""
+    if "canopy" not in v:
+        return []
+    pos, size = v["canopy"]
+    c = box("Canopy", pos, size, CANVAS)
+    c["id"] = "Canopy"
+    c["components"].append({"type": "Tente", "fields": {"MyMat": {"ref": "Canopy"}}})
+    return [c]
 
 
 def camera_rig(v):
@@ -272,7 +286,7 @@ TRUCK = dict(
     interior=cab_interior((-0.45, 1.9, 1.4), front=2.47, width=2.2, floor=0.8, roof=2.33, back=0.66),
     curves=curves([(0, 1.0), (20, 0.9), (40, 0.4)], [(0, 0.9), (35, 0.85), (60, 0.4)],
                   [(0, 0.8), (50, 0.75), (70, 0.35)], [(0, 0.7), (60, 0.6), (80, 0.3)]),
-    parts=truck_parts)
+    parts=truck_parts, canopy=((0, 2.05, -1.5), (2.3, 0.7, 3.2)))
 
 six_parts = [copy.deepcopy(p) for p in truck_parts if not p["name"].startswith("Bed")] + [
     box("Frame", (0, 0.55, -0.9), (1.4, 0.3, 7.2), STEEL),
@@ -289,7 +303,7 @@ for p in six_parts:
 # The six-wheel truck is the heaviest, 5.5 t, slow to turn on its long wheelbase; like the truck it leans
 # and grips about 0.6 g; six braked wheels stop it at about 0.7 g.
 SIX = dict(TRUCK, name="SixWheelTruck", mass=5500, com=(0, 0.65, -0.6), boxCenter=(0, 1.15, -0.7),
-           boxSize=(2.3, 1.5, 7.6), rear=-2.2, extra=-3.6, torque=3800, maxspeed=55, brake=5000,
+           boxSize=(2.3, 1.5, 7.6), canopy=((0, 2.2, -2.15), (2.3, 0.7, 4.4)), rear=-2.2, extra=-3.6, torque=3800, maxspeed=55, brake=5000,
            spring=60000, damper=7000, antiRoll=6000, sideGrip=0.85, parts=six_parts,
            curves=curves([(0, 1.0), (20, 0.9), (40, 0.45)], [(0, 0.9), (35, 0.85), (60, 0.45)],
                          [(0, 0.8), (50, 0.75), (70, 0.4)], [(0, 0.7), (60, 0.6), (80, 0.3)]))
