@@ -207,7 +207,8 @@ void BM_SandboxEveryEffectDrawn(benchmark::State& state) {
     double t0 = ThreadCpu();
     level.engine.Frame(1.0 / 60);
     state.SetIterationTime(ThreadCpu() - t0);
-    if (renderer.stats().drawCalls > most) most = renderer.stats().drawCalls, drawn = renderer.stats().objects;
+    if (renderer.stats().drawCalls > most)
+      most = renderer.stats().drawCalls, drawn = renderer.stats().objects;
   }
   state.counters["draw_calls_max"] = most;
   state.counters["objects_drawn"] = drawn;
