@@ -4,7 +4,7 @@ mode, trophies and options, the pause menu, each level at its start, and each ve
 cabin view, at quality 0 and 3; and the main menu and the tutorial at the window and phone sizes the
 layouts are made for (the start-up screen, the menu, its level list, the tutorial); and the sandbox
 answering the truck at set moments of the drives in tests/level/environment/ (pines breaking, the mud
-patch, the lake's bed under water, the rock blown up and the guide arrows). Every picture is a headless run of the game (rendered off-screen) from a fresh
+patch, the river crossing, the lake's bed under water, the rock blown up and the guide arrows). Every picture is a headless run of the game (rendered off-screen) from a fresh
 store; a page, index.html, shows them side by side.
 
     tools/gallery.py [--out build/gallery] [--game build/release/app/game] [--jobs 2] [--only NAME ...]
@@ -29,6 +29,7 @@ VEHICLES = ["Truck", "SixWheelTruck", "Jeep", "ATV"]  # free-mode vehicles of th
 # The truck's drives through the sandbox and the moments (seconds, picture) worth a look.
 ENVIRONMENT = [("trees", [(11.0, "tree_hit"), (13.0, "tree_fallen")]),
                ("mud", [(18.0, "mud_sinking"), (22.0, "mud_thrown")]),
+               ("river", [(14.2, "river_spray"), (15.0, "river_foam")]),
                ("lake", [(19.5, "lake_shore"), (22.0, "lake_under_water"), (31.0, "lake_canopy_soaked")]),
                ("north", [(16.3, "rock_blast"), (17.0, "rock_fragments"), (25.0, "guide_arrows")])]
 
