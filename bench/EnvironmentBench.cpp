@@ -17,7 +17,11 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Gpu.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderQuality.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/FileScenes.h"
 #include "engine/scene/SceneBuilder.h"
 #include "game/GameRegistration.h"
@@ -181,10 +185,41 @@ void BM_SandboxAfterTheEffects(benchmark::State& state) {
   Frames(state, level);
 }
 
+// The every-effect moment drawn at quality 3, 1280 x 720 off-screen, through the level's own chase camera:
+// the draw calls of the busiest frame (the CPU time here includes the rasteriser).
+void BM_SandboxEveryEffectDrawn(benchmark::State& state) {
+  setenv("LP_NATIVE_VECTOR_WIDTH", "128", 0);
+  std::string error;
+  auto context = OffscreenContext::Create(&error);
+  if (!context) {
+    state.SkipWithError(("no GL context: " + error).c_str());
+    return;
+  }
+  ContentRootPath() = GAME_CONTENT_DIR;
+  QualitySettings::SetQualityLevel(3);
+  Level level;
+  Renderer renderer(1280, 720);
+  level.engine.AddSystem(&renderer);
+  level.EveryEffect();
+  level.Run(0.5f);
+  int most = 0, drawn = 0;
+  for (auto _ : state) {
+    double t0 = ThreadCpu();
+    level.engine.Frame(1.0 / 60);
+    state.SetIterationTime(ThreadCpu() - t0);
+    if (renderer.stats().drawCalls > most)
+      most = renderer.stats().drawCalls, drawn = renderer.stats().objects;
+  }
+  state.counters["draw_calls_max"] = most;
+  state.counters["objects_drawn"] = drawn;
+  level.engine.RemoveSystem(&renderer);
+}
+
 }  // namespace
 
 // 600 frames each: ten seconds of play, within which the every-effect state lasts.
 BENCHMARK(BM_SandboxQuiet)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SandboxEveryEffect)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SandboxMudThrow)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SandboxEveryEffectDrawn)->UseManualTime()->Iterations(120)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SandboxAfterTheEffects)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);

@@ -2,7 +2,9 @@
 """Renders the screenshot gallery for review: the start-up screen, the main menu, its level list, free
 mode, trophies and options, the pause menu, each level at its start, and each vehicle in the chase and the
 cabin view, at quality 0 and 3; and the main menu and the tutorial at the window and phone sizes the
-layouts are made for (the start-up screen, the menu, its level list, the tutorial). Every picture is a headless run of the game (rendered off-screen) from a fresh
+layouts are made for (the start-up screen, the menu, its level list, the tutorial); and the sandbox
+answering the truck at set moments of the drives in tests/level/environment/ (pines breaking, the mud
+patch, the river crossing, the lake's bed under water, the rock blown up and the guide arrows). Every picture is a headless run of the game (rendered off-screen) from a fresh
 store; a page, index.html, shows them side by side.
 
     tools/gallery.py [--out build/gallery] [--game build/release/app/game] [--jobs 2] [--only NAME ...]
@@ -24,6 +26,12 @@ SIZES = [(1280, 720), (1920, 1080), (2400, 1080), (3200, 1440), (1080, 2400)]
 QUALITIES = [0, 3]
 LEVELS = [("Tutorial", 0), ("Forest", 0), ("River", 2), ("Military", 0), ("Mountain", 1)]
 VEHICLES = ["Truck", "SixWheelTruck", "Jeep", "ATV"]  # free-mode vehicles of the sandbox, by FreeCarNo
+# The truck's drives through the sandbox and the moments (seconds, picture) worth a look.
+ENVIRONMENT = [("trees", [(11.0, "tree_hit"), (13.0, "tree_fallen")]),
+               ("mud", [(18.0, "mud_sinking"), (22.0, "mud_thrown")]),
+               ("river", [(14.2, "river_spray"), (15.0, "river_foam")]),
+               ("lake", [(19.5, "lake_shore"), (22.0, "lake_under_water"), (31.0, "lake_canopy_soaked")]),
+               ("north", [(16.3, "rock_blast"), (17.0, "rock_fragments"), (25.0, "guide_arrows")])]
 
 
 def tap(scene, path, size, at):
@@ -64,6 +72,11 @@ def shots():
                             inputs=["0.5 key w down", "2.0 key w up"] +
                             tap("Forest", "GameCanvas/InGame/CamButtons/CamButton", SIZE, 3.4), quality=q))
     settings = {"Quality": 3, "QualityMax": 3, "Audio": 0, "Vibration": 1, "Sensitivity": 2.0, "SteerMethod": 1}
+    for drive, pictures in ENVIRONMENT:
+        with open(os.path.join(ROOT, "tests", "level", "environment", drive + ".txt")) as f:
+            inputs = [line.strip() for line in f if line.strip() and not line.startswith("#")]
+        out.append(Shot("environment", drive, "Forest", dict(settings, GameMode=1, FreeCarNo=0), pictures,
+                        inputs=inputs, quality=3))
     for size in SIZES:
         tag = "%dx%d" % size
         out.append(Shot("sizes", tag, "Start", settings, [(3.0, "startup_" + tag)], size=size))
@@ -101,7 +114,7 @@ def render(game, out, shot):
 
 def page(out, all_shots):
     rows = []
-    for group in ["screens", "levels", "vehicles", "sizes"]:
+    for group in ["screens", "levels", "vehicles", "environment", "sizes"]:
         rows.append("<h2>%s</h2>" % html.escape(group))
         if group == "sizes":
             rows.append('<div class="row">')

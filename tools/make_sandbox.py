@@ -293,8 +293,19 @@ def floating_log():
         children=[obj("Bark", comps=mesh("Cube", (1, 1, 1), model="log"), scale=(0.6, 0.6, 4.0))])
 
 
+def stony_clump():
+    """A mud clump with a stone in it, thrown by the sandbox vehicles' rear left tyre: the stone falls out
+    after 5 to 14 s of the wheel turning and takes the clump with it (KucukTaslar); a wheel standing still
+    sheds its clumps after 20 s, so mud throw resumes."""
+    stone = obj("Stone", comps=mesh("Sphere", (0.42, 0.4, 0.38)) + [
+        {"type": "destroyAfter", "fields": {"destroyTime": 2.0}}], scale=(0.6, 0.5, 0.6), active=False)
+    return obj("StonyClump", comps=mesh("Sphere", (0.22, 0.15, 0.08)) + [
+        {"type": "KucukTaslar"}, {"type": "destroyAfter", "fields": {"destroyTime": 20.0}}],
+               children=[stone], scale=(0.14, 0.12, 0.14))
+
+
 def templates():
-    return ([winch_tree(k) for k in ("Pine", "Fir", "Birch")] + [breakable_pine(), floating_log()] +
+    return ([winch_tree(k) for k in ("Pine", "Fir", "Birch")] + [breakable_pine(), floating_log(), stony_clump()] +
             [loose_log("Log", "log"), loose_log("LogBroken", "log_broken")] + [rock_fragment(k) for k in range(3)] +
             [pine(n, c, k) for k, (n, c) in enumerate(PINES)] +
             [obj(n, comps=mesh("Sphere", lit(c, 1.6), model="rock_%d" % k, far="rock_%d_far" % k, far_at=FAR) +
@@ -515,7 +526,8 @@ def camera_zones():
 
 def vehicle(name):
     return {"template": name, "name": name, "active": False,
-            "position": [START[0], 0.6, START[1]], "rotation": [0, 0, 0]}
+            "position": [START[0], 0.6, START[1]], "rotation": [0, 0, 0],
+            "overrides": {"Wheels/RLModel/TekerScripti.MyCamur": {"template": "StonyClump"}}}
 
 
 def guide_arrows():

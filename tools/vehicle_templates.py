@@ -155,7 +155,7 @@ def vehicle(v):
             {"type": "CrashSound", "fields": {"Rocks": [sound("rock")], "Woods": [sound("wood")]}},
         ],
         "children": [
-            {"name": "Chassis", "id": "Chassis", "children": v["parts"] + exhaust(v["exhaustPipe"])},
+            {"name": "Chassis", "id": "Chassis", "children": wet_canopy(v["parts"]) + exhaust(v["exhaustPipe"])},
             {"name": "COM", "id": "COM", "position": list(v["com"])},
             *camera_rig(v),
             {"name": "Wheel Colliders", "children": colliders},
@@ -173,6 +173,17 @@ def exhaust(pipe):
     return [box("ExhaustPipe", pos, size, STEEL, rot=rot, model="vehicle_exhaust"),
             {"template": "ExhaustSmoke", "id": "Egzos", "name": "Egzos", "position": list(outlet),
              "rotation": [-30, 180, 0]}]
+
+
+def wet_canopy(parts):
+    """The parts, with `Tente` on the canvas bed cover: it darkens in water and dries slowly, tinting
+    its own renderer (white is dry, black soaked)."""
+    out = copy.deepcopy(parts)
+    for p in out:
+        if p["name"] == "Canopy":
+            p["id"] = "Canopy"
+            p["components"].append({"type": "Tente", "fields": {"MyMat": {"ref": "Canopy"}}})
+    return out
 
 
 def camera_rig(v):

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioLowPassFilter.h"
@@ -34,6 +35,20 @@ bool RenderVoice(const AudioClip& c, double& pos, float scale, bool loop, double
   return loop || pos < n;
 }
 
+// Advances one voice by `frames` without reading the clip; false once a non-looping voice has run out.
+bool SkipVoice(const AudioClip& c, double& pos, bool loop, double step, int frames) {
+  const int n = c.samples();
+  if (n == 0) return false;
+  pos += step * frames;
+  if (pos < n) return true;
+  if (!loop) return false;
+  pos = std::fmod(pos, n);
+  return true;
+}
+
+// Below -100 dB, past what 16-bit output resolves: such a source is skipped, not mixed.
+constexpr float kInaudible = 1e-5f;
+
 float Rolloff(const AudioSource& s, float distance) {
   float lo = std::max(s.minDistance, 1e-4f);
   float hi = std::max(s.maxDistance, lo);
@@ -47,6 +62,7 @@ float Rolloff(const AudioSource& s, float distance) {
 void AudioMixer::Render(float* out, int frames) {
   std::fill(out, out + 2 * static_cast<size_t>(frames), 0.0f);
   AudioListener* listener = AudioListener::active();
+  mixed_ = 0;
   for (AudioSource* s : AudioSource::all()) {
     if ((!s->playing_ && s->shots_.empty()) || s->paused_) continue;
     if (AudioListener::pause() && !s->ignoreListenerPause) continue;
@@ -65,12 +81,31 @@ void AudioMixer::Render(float* out, int frames) {
     // Balance: the far side fades, the near side stays at full gain.
     float left = gain * (pan > 0 ? 1 - pan : 1);
     float right = gain * (pan < 0 ? 1 + pan : 1);
+    if (left < kInaudible && right < kInaudible) {
+      SkipSource(*s, frames);
+      continue;
+    }
+    ++mixed_;
     RenderSource(*s, frames);
     for (int i = 0; i < frames; ++i) {
       out[2 * i] += scratch_[2 * i] * left;
       out[2 * i + 1] += scratch_[2 * i + 1] * right;
     }
   }
+}
+
+void AudioMixer::SkipSource(AudioSource& s, int frames) {
+  float pitch = Mathf::Clamp(s.pitch, 0.0f, 3.0f);
+  if (s.playing_ && s.clip &&
+      !SkipVoice(*s.clip, s.position_, s.loop, static_cast<double>(pitch) * s.clip->frequency() / rate_,
+                 frames)) {
+    s.playing_ = false;
+    s.position_ = 0;
+  }
+  std::erase_if(s.shots_, [&](auto& v) {
+    return !SkipVoice(*v.clip, v.position, false, static_cast<double>(pitch) * v.clip->frequency() / rate_,
+                      frames);
+  });
 }
 
 void AudioMixer::RenderSource(AudioSource& s, int frames) {

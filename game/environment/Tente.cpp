@@ -25,6 +25,7 @@ void Tente::Update() {
     inVolume_ = false;
   }
   if (settled_ == static_cast<int>(Islak)) return;
+  settled_ = -1;  // on the way: turning back before the tint is reached must move it back again
   float dt = Time::deltaTime();
   float t = Mathf::Clamp01(Islak ? dt : dt / 30.0f);
   Color target = Islak ? Color(0, 0, 0, 1) : Color(1, 1, 1, 1);

@@ -216,4 +216,47 @@ TEST_F(MixerTest, ALoopWrapsAndDisablingStops) {
   EXPECT_TRUE(s->isPlaying());
 }
 
+// Silent sources are skipped, not mixed, yet keep time with audible ones: a looping murmur out of
+// range comes back in step, and a one-shot nobody hears still finishes when it would have.
+TEST_F(MixerTest, SilentSourcesCostNoMixingButKeepTheirPlaybackTime) {
+  auto loopAt = [&](Vector3 at, float volume) {
+    AudioSource* s = Source(Level(0.5f, 0.1f), at);
+    s->loop = true;
+    s->spatialBlend = 1;
+    s->rolloffMode = AudioRolloffMode::Linear;
+    s->minDistance = 1;
+    s->maxDistance = 10;
+    s->volume = volume;
+    s->pitch = 1.3f;
+    s->Play();
+    return s;
+  };
+  AudioSource* heard = loopAt({0, 0, 2}, 1);
+  AudioSource* far = loopAt({0, 0, 50}, 1);
+  AudioSource* quiet = loopAt({0, 0, 2}, 0);
+  AudioSource* shot = Source(Level(0.5f, 0.3f), {0, 0, 50});
+  shot->PlayOneShot(Level(0.5f, 0.25f));
+
+  for (int i = 0; i < 20; ++i) Pull(1 / 60.0f);
+  EXPECT_EQ(mixer.mixedSources(), 1);
+  EXPECT_NEAR(far->time(), heard->time(), 1e-5);
+  EXPECT_NEAR(quiet->time(), heard->time(), 1e-5);
+  EXPECT_TRUE(far->isPlaying());
+
+  // Brought into range, it plays at once from where it would be.
+  far->transform()->SetPosition({0, 0, 2});
+  heard->SetEnabled(false);
+  std::vector<float> out = Pull(0.05f);
+  EXPECT_EQ(mixer.mixedSources(), 1);
+  EXPECT_GT(Rms(out, 0, 0), 0.1f);
+
+  // The unheard one-shot (0.25 s at pitch 1) is gone after 20 / 60 s, and the source no longer counts.
+  shot->pitch = 1;
+  EXPECT_FALSE(shot->isPlaying());
+  far->SetEnabled(false);
+  quiet->SetEnabled(false);
+  shot->transform()->SetPosition({0, 0, 2});
+  EXPECT_EQ(Rms(Pull(0.05f), 0, 0), 0.0f);
+}
+
 }  // namespace

@@ -15,9 +15,11 @@
 #include "engine/input/ScriptSource.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/FileScenes.h"
 #include "game/camera/CamUnderWater.h"
 #include "game/environment/RiverScript.h"
+#include "game/environment/Tente.h"
 
 using namespace engine;
 
@@ -91,6 +93,32 @@ TEST_F(Levels, TheSandboxLakeTakesTheChaseCameraUnderWater) {
   car->GetComponent<Rigidbody>()->MovePosition({-40, 0.6f, -200});
   for (int i = 0; i < 300; ++i) input->Frame(1.0 / 60);
   EXPECT_FALSE(under->UnderWater);
+}
+
+// The truck's canvas bed cover soaks in the lake and starts drying once out of it, though it had been
+// settled dry before and the soaking was still under way.
+TEST_F(Levels, TheTrucksCanopyDarkensInTheSandboxLakeAndDriesSlowlyOutOfIt) {
+  Load("Forest");
+  GameObject* car = GameObject::FindWithTag("Player");
+  ASSERT_NE(car, nullptr);
+  ASSERT_EQ(car->name, "Truck");
+  auto canopies = car->GetComponentsInChildren<Tente>();
+  ASSERT_EQ(canopies.size(), 1u);
+  Tente* canopy = canopies[0];
+  MeshRenderer* look = canopy->MyMat.get();
+  ASSERT_NE(look, nullptr);
+  EXPECT_FALSE(canopy->Islak);
+  EXPECT_GT(look->material()->color.r, 0.99f);
+  car->GetComponent<Rigidbody>()->MovePosition({-82, -7.6f, -10});
+  for (int i = 0; i < 240; ++i) input->Frame(1.0 / 60);
+  EXPECT_TRUE(canopy->Islak);
+  float soaked = look->material()->color.r;
+  EXPECT_LT(soaked, 0.1f);
+  car->GetComponent<Rigidbody>()->MovePosition({-40, 0.6f, -200});
+  for (int i = 0; i < 240; ++i) input->Frame(1.0 / 60);
+  EXPECT_FALSE(canopy->Islak);
+  EXPECT_GT(look->material()->color.r, soaked + 0.01f);
+  EXPECT_LT(look->material()->color.r, 0.5f) << "drying takes about thirty times as long";
 }
 
 TEST_F(Levels, TheSandboxRiverSendsLogsThatFloatDownstream) {
