@@ -46,7 +46,9 @@ def scene():
               {"name": "CamInObject", "tag": "CamInObject", "components": [{"type": "InnerCamP", "fields": {}}]}]
     return {"objects": [
         canvas, truck, *pivots, tree, turret, *debris,
-        {"name": "TruckHookMsg", "components": [{"type": "Makara", "fields": {}}]},
+        {"name": "TruckHookMsg", "components": [{"type": "Makara", "fields": {}}],
+         "children": [{"name": "CarHook"}, {"name": "TreeHook"}]},
+        {"name": "InfoText"},
         {"name": "CarDamage"},
         zone("FailZone", ZONES["fail"], [{"type": "LevelFailer", "fields": {}}]),
         zone("LakeZone", ZONES["lake"], [{"type": "Level1LakeGame", "fields": {"myAgac": {"ref": "lakeJoint"}}}]),
