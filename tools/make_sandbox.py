@@ -434,7 +434,7 @@ def camera_zones():
 
 def vehicle(name):
     return {"template": name, "name": name, "active": False,
-            "position": [START[0], 0.6, START[1]], "rotation": [0, 0, 0]}
+            "position": [START[0], 0.6, START[1]], "rotation": [0, 0, 0], "children": [sandbox_missions.winch(name)]}
 
 
 def guide_arrows():
@@ -463,6 +463,7 @@ def scene():
         {"name": "Vehicles", "id": "vehicles",
          "children": [vehicle(v) for v in VEHICLES + ["Truck"] * (STATES - len(VEHICLES))]},
         environment(),
+        *sandbox_missions.hook_trees(height),
         guide_arrows(),
         obj("City", comps=[{"type": "CityActivator", "fields": {"Environment": {"ref": "env"}}}]),
         # The view switch chases the active vehicle's camera pivot with the follow behaviour.

@@ -149,7 +149,7 @@ void Makara::Update() {
   if (HookPressed()) StartSearch();
 }
 
-void GancaDummesi::Awake() {
+void GancaDummesi::Start() {
   if (!GameObject::Find("TruckHookMsg")) Destroy(gameObject());
 }
 

@@ -40,10 +40,11 @@ class Makara : public engine::Component {
 // True in the frame the keyboard's X or the controller's Y button goes down.
 bool HookPressed();
 
-// The on-screen hook button: gone in a level without a winch; a press toggles the winch.
+// The on-screen hook button: gone in a level without a winch; a press toggles the winch. It looks at
+// its start, once the level set-up has switched the chosen vehicle (and its winch) on.
 class GancaDummesi : public engine::Component {
  public:
-  void Awake() override;
+  void Start() override;
   void Basildi();
   static void Describe(engine::TypeBuilder<GancaDummesi>& t) { t.Message("Basildi", &GancaDummesi::Basildi); }
 };
