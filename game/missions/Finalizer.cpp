@@ -30,7 +30,8 @@ void StillCamera(GameObject* camera) {
 
 }  // namespace
 
-void Finalizer::Awake() {
+// At start rather than creation: a scene's later objects are not yet active while this one is created.
+void Finalizer::Start() {
   Dark = level_ops::Blackout("Finalizer");
   myLine = GetComponent<LineRenderer>();
   TruckHook = Named("TruckHookPoint");

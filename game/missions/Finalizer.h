@@ -15,7 +15,7 @@ class Finalizer : public engine::Component {
  public:
   float KopmaAcisi = 30;  // break angle, degrees
 
-  void Awake() override;
+  void Start() override;
   void Update() override;
   void OnTriggerEnter(engine::Collider* other) override;
   void Kopar();
