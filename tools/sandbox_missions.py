@@ -50,6 +50,17 @@ def hook_tree():
          "children": shape()}]}
 
 
+def cargo_crates():
+    """A cargo load for a truck's bed: three crates under one group, each on a body of its own with the
+    fall check (Yukler); a level puts the group under its vehicle."""
+    wood = (0.55, 0.4, 0.22, 1)
+    return {"name": "CargoCrates", "children": [
+        {"name": "Crate%d" % i, "position": [x, 0.4, z], "scale": [0.8, 0.8, 0.8], "components": [
+            *mesh("Cube", wood), {"type": "BoxCollider", "fields": {}},
+            {"type": "Rigidbody", "fields": {"mass": 60}}, {"type": "Yukler", "fields": {}}]}
+        for i, (x, z) in enumerate([(-0.45, 0), (0.45, 0), (0, 0.9)])]}
+
+
 def mesh(primitive, color, shader="Standard"):
     return [{"type": "MeshFilter", "fields": {"primitive": primitive}},
             {"type": "MeshRenderer", "fields": {"color": list(color), "shader": shader}}]
@@ -77,6 +88,7 @@ def templates():
     ghost_glass = (0.55, 0.8, 1.0, 0.3)
     return [
         hook_tree(),
+        cargo_crates(),
         # 60 m/s from the muzzle: Force × frame time is one physics step's force on a 50 g body.
         {"name": "TurretBullet", "scale": [0.12, 0.12, 0.12], "components": [
             *mesh("Sphere", (1.0, 0.85, 0.3, 1), "Unlit"),
