@@ -59,9 +59,12 @@
 #include "game/level/DriveModeKeys.h"
 #include "game/missions/ChallangeFinisher.h"
 #include "game/missions/ChallengeGhost.h"
+#include "game/missions/Finalizer.h"
 #include "game/missions/FinishTriggers.h"
+#include "game/missions/KillJoint.h"
 #include "game/missions/Makara.h"
 #include "game/missions/TutoTextScaler.h"
+#include "game/missions/Yukler.h"
 #include "game/vehicle/ATVDireksiyon.h"
 #include "game/vehicle/ArrowScript.h"
 #include "game/vehicle/CarDamage.h"
@@ -137,6 +140,10 @@ void RegisterGameTypes() {
   RegisterComponent<ChallengeGhost>();
   RegisterComponent<TutoTextScaler>();
   RegisterComponent<Makara>();
+  RegisterComponent<GancaDummesi>();
+  RegisterComponent<Finalizer>();
+  RegisterComponent<KillJoint>();
+  RegisterComponent<Yukler>();
   // Combat.
   RegisterComponent<Turret>();
   RegisterComponent<TurretArea>();

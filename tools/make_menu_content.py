@@ -645,6 +645,23 @@ def fire_pixel(x, y, size=160):
     return over(px, shade((255, 226, 120), (210, 140, 40), (y - c + 25 * s) / (55 * s)) + (int(255 * cover(shell)),))
 
 
+def hook_pixel(x, y, size=160):
+    """The winch's button: a steel disc with a crane hook hanging from a cable."""
+    px = disc_button(x, y, size, (70, 120, 200))
+    c, s = size / 2, size / 160.0
+    cable = rounded_box(x, y, c, c - 34 * s, 3 * s, 26 * s, 1)
+    eye = abs(math.hypot(x - c, y - (c - 6 * s)) - 8 * s) - 3 * s
+    r = math.hypot(x - c, y - (c + 22 * s))
+    bowl = abs(r - 22 * s) - 5.5 * s
+    if y < c + 22 * s and x > c - 4 * s:  # the hook's open side: the bowl fades out above its middle
+        bowl = max(bowl, 40 * s - (c + 22 * s - y))
+    shank = rounded_box(x, y, c - 22 * s, c + 10 * s, 5.5 * s, 12 * s, 2 * s)
+    tip = math.hypot(x - (c + 22 * s), y - (c + 14 * s)) - 6 * s
+    glyph = min(cable, eye, bowl, shank, tip)
+    px = over(px, (20, 30, 60, int(150 * cover(glyph - 3 * s))))
+    return over(px, shade((240, 244, 250), (170, 180, 195), (y - c + 40 * s) / (85 * s)) + (int(255 * cover(glyph)),))
+
+
 def ring_pixel(x, y, size=96):
     """A broken ring for the challenge counter: three arcs that read as turning."""
     c = size / 2
@@ -697,7 +714,7 @@ DRIVE_ICONS = [("arrow_left", 192, 192, lambda x, y: arrow_pixel(x, y)),
                ("pedal_brake", 224, 192, lambda x, y: pedal_pixel(x, y, 224, 192, (235, 80, 60), 4)),
                ("handbrake", 160, 160, handbrake_pixel), ("boost", 160, 160, boost_pixel),
                ("camera_orbit", 128, 128, orbit_pixel), ("steering_wheel", 256, 256, steering_wheel_pixel),
-               ("fire", 160, 160, fire_pixel), ("challenge_ring", 96, 96, ring_pixel)]
+               ("fire", 160, 160, fire_pixel), ("challenge_ring", 96, 96, ring_pixel), ("hook", 160, 160, hook_pixel)]
 
 
 def control(name, icon, anchor, pos, size, pivot=(0.5, 0.5)):
@@ -729,6 +746,16 @@ def fire_button():
         {"type": "Button", "fields": {"pressedColor": [0.6, 0.6, 0.6, 1], "onClickTargets": [{"ref": "fireP"}],
                                       "onClickMessages": ["Fires"]}},
         {"type": "FireWeapon"}]}
+
+
+def hook_button():
+    """The winch's button left of the fire button: GancaDummesi removes it in levels without a winch. A
+    press darkens it; X and the controller's Y hook or let go as well."""
+    return {"name": "HookP", "id": "hookP", "position": [-430, 420, 0], "components": [
+        rect((1, 0), size=(112, 112)), image((1, 1, 1, 1), sprite={"asset": "textures/ui/hook.png"}),
+        {"type": "Button", "fields": {"pressedColor": [0.6, 0.6, 0.6, 1], "onClickTargets": [{"ref": "hookP"}],
+                                      "onClickMessages": ["Basildi"]}},
+        {"type": "GancaDummesi"}]}
 
 
 def challenge_counter():
@@ -842,6 +869,7 @@ def game_canvas():
         *gauges(),
         drive_mode_selector(),
         fire_button(),
+        hook_button(),
         challenge_counter()]}
     pause_menu = {"name": "PauseMenu", "id": "pauseMenu", "scale": [0, 0, 0], "components": DIM, "children": [
         obj("Panel", comps=[rect(size=(520, 560)), image(PANEL)], children=[

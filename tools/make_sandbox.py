@@ -527,7 +527,8 @@ def camera_zones():
 def vehicle(name):
     return {"template": name, "name": name, "active": False,
             "position": [START[0], 0.6, START[1]], "rotation": [0, 0, 0],
-            "overrides": {"Wheels/RLModel/TekerScripti.MyCamur": {"template": "StonyClump"}}}
+            "overrides": {"Wheels/RLModel/TekerScripti.MyCamur": {"template": "StonyClump"}},
+            "children": [sandbox_missions.winch(name)]}
 
 
 def guide_arrows():
@@ -556,6 +557,7 @@ def scene():
         {"name": "Vehicles", "id": "vehicles",
          "children": [vehicle(v) for v in VEHICLES + ["Truck"] * (STATES - len(VEHICLES))]},
         environment(),
+        *sandbox_missions.hook_trees(height),
         guide_arrows(),
         obj("City", comps=[{"type": "CityActivator", "fields": {"Environment": {"ref": "env"}}}]),
         # The view switch chases the active vehicle's camera pivot with the follow behaviour.

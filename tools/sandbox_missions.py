@@ -3,6 +3,9 @@ under career state 0 of the sandbox, a timed run along the straight to a finish 
 its counter, best time and ghost) past a turret that wakes when the truck drives into its zone and shoots
 at it. Free driving runs no state, so the measured drives never meet them.
 
+Every vehicle of the sandbox carries a winch at its front bumper, and two towable pines stand left of
+the start, off the straight, for it to hook and pull.
+
 Also the templates they use: the turret's bullet with its hole and impact effects, and the translucent
 truck the ghost of the best run is shown with."""
 
@@ -10,6 +13,52 @@ RUN_X = -40.0       # the straight's line (make_sandbox.START's x)
 FINISH_Z = -60.0    # the finish gate, 165 m up the straight from the start
 TURRET = (-54.0, -150.0)  # beside the straight, 75 m from the start
 TURRET_ZONE = (-40.0, -150.0, 36.0, 70.0)  # x, z, width, length of its wake-up zone
+
+
+# Where each vehicle's winch sits: the height and the forward distance of its front bumper.
+WINCH_AT = {"Truck": (1.15, 3.35), "SixWheelTruck": (1.15, 3.35), "Jeep": (0.95, 2.2), "ATV": (0.75, 1.2)}
+HOOK_TREES = [(-54.0, -207.0, 20), (-60.0, -196.0, 75)]  # x, z, yaw: within the winch's reach of the start
+
+
+def winch(vehicle):
+    """The winch on "TruckHookMsg": a cable of twelve points that sags when slack, and its two hooks
+    (child 0 on the vehicle, child 1 on the tree)."""
+    y, z = WINCH_AT[vehicle]
+    hook = lambda name: part(name, (0, 0, 0), (0.18, 0.18, 0.3), (0.25, 0.25, 0.27, 1))  # noqa: E731
+    return {"name": "TruckHookMsg", "position": [0, y, z], "components": [
+        {"type": "LineRenderer", "fields": {"positions": [[0, 0, 0]] * 12, "startWidth": 0.05, "endWidth": 0.05,
+                                            "startColor": [0.15, 0.15, 0.16, 1], "endColor": [0.15, 0.15, 0.16, 1]}},
+        {"type": "Makara", "fields": {}}], "children": [hook("CarHook"), hook("TreeHook")]}
+
+
+def hook_trees(height):
+    return [{"template": "HookTree", "name": "HookTree (%d)" % k, "position": [x, round(height(x, z) - 0.1, 3), z],
+             "rotation": [0, yaw, 0]} for k, (x, z, yaw) in enumerate(HOOK_TREES)]
+
+
+def hook_tree():
+    """A pine the winch can hook (tagged "Tree"): child 0 stands, child 1 is the same pine loose on a
+    body of its own, which the winch's search switches to and pulls."""
+    trunk, leaves = (0.36, 0.25, 0.16, 1), (0.16, 0.36, 0.18, 1)
+    shape = lambda: [part("Trunk", (0, 2.5, 0), (0.4, 2.5, 0.4), trunk, "Cylinder"),  # noqa: E731
+                     part("Crown", (0, 6.0, 0), (2.6, 4.0, 2.6), leaves, "Cone")]
+    box = {"type": "BoxCollider", "fields": {"center": [0, 3, 0], "size": [0.6, 6, 0.6]}}
+    return {"name": "HookTree", "tag": "Tree", "children": [
+        {"name": "Standing", "components": [box], "children": shape()},
+        {"name": "Loose", "active": False, "components": [
+            box, {"type": "Rigidbody", "fields": {"mass": 1500, "drag": 0.5, "angularDrag": 1}}],
+         "children": shape()}]}
+
+
+def cargo_crates():
+    """A cargo load for a truck's bed: three crates under one group, each on a body of its own with the
+    fall check (Yukler); a level puts the group under its vehicle."""
+    wood = (0.55, 0.4, 0.22, 1)
+    return {"name": "CargoCrates", "children": [
+        {"name": "Crate%d" % i, "position": [x, 0.4, z], "scale": [0.8, 0.8, 0.8], "components": [
+            *mesh("Cube", wood), {"type": "BoxCollider", "fields": {}},
+            {"type": "Rigidbody", "fields": {"mass": 60}}, {"type": "Yukler", "fields": {}}]}
+        for i, (x, z) in enumerate([(-0.45, 0), (0.45, 0), (0, 0.9)])]}
 
 
 def mesh(primitive, color, shader="Standard"):
@@ -38,6 +87,8 @@ def effect(name, primitive, scale, color, seconds):
 def templates():
     ghost_glass = (0.55, 0.8, 1.0, 0.3)
     return [
+        hook_tree(),
+        cargo_crates(),
         # 60 m/s from the muzzle: Force × frame time is one physics step's force on a 50 g body.
         {"name": "TurretBullet", "scale": [0.12, 0.12, 0.12], "components": [
             *mesh("Sphere", (1.0, 0.85, 0.3, 1), "Unlit"),

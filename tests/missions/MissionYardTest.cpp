@@ -105,4 +105,45 @@ TEST_F(MissionYard, TheCombatZonesShootBlastAndLaunch) {
   EXPECT_EQ(launcher->childCount(), 1 + 2) << "the salvo's two missiles ride on the launcher";
 }
 
+TEST_F(MissionYard, TheFinalDeliveryPlacesHingesAndWinsOnceThePostIsOver) {
+  DriveInto(240);
+  Run(3.1);
+  EXPECT_EQ(truck->transform()->position(), Vector3(240, 1, 30)) << "placed at FinalPos";
+  EXPECT_EQ(GameObject::Find("Prop"), nullptr);
+  Run(1.0);
+  GameObject* post = GameObject::Find("Post");
+  ASSERT_NE(post->GetComponent<HingeJoint>(), nullptr) << "the post is not hinged to the truck";
+  post->transform()->SetRotation(Quaternion::Euler({-10, 0, 0}));  // over backwards: reads 350
+  post->GetComponent<Rigidbody>()->MoveRotation(post->transform()->rotation());
+  Run(2.2);
+  EXPECT_FALSE(menu->GameFinished);
+  EXPECT_EQ(post->GetComponent<HingeJoint>(), nullptr);
+  Run(0.2);
+  EXPECT_TRUE(menu->GameFinished);
+  engine.Frame(1.0 / 60);
+  EXPECT_TRUE(Shown("Finish"));
+}
+
+TEST_F(MissionYard, TheReleaseFreesTheJeepAndMovesTheTruckToItsMarker) {
+  DriveInto(270);
+  Run(0.1);
+  EXPECT_EQ(GameObject::Find("JeepSink")->GetComponent<ConfigurableJoint>(), nullptr);
+  EXPECT_EQ(GameObject::Find("CubeLiner"), nullptr);
+  Run(1.0);
+  EXPECT_EQ(truck->transform()->position(), Vector3(270, 2, 25));
+  EXPECT_FALSE(menu->GameFinished || menu->GameFailed);
+}
+
+TEST_F(MissionYard, CargoKnockedOffByTheRockFailsTheLevel) {
+  DriveInto(300);
+  Run(0.1);
+  GameObject* cargo = GameObject::Find("Cargo");
+  ASSERT_NE(cargo, nullptr);
+  EXPECT_EQ(cargo->transform()->parent(), nullptr) << "the crates did not come off at the rock";
+  Run(2.8);
+  EXPECT_FALSE(menu->GameFailed);
+  Run(0.2);
+  EXPECT_TRUE(menu->GameFailed);
+}
+
 }  // namespace

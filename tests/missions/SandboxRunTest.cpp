@@ -16,6 +16,8 @@
 #include "game/common/GameKeys.h"
 #include "game/flow/PauseResumeMenu.h"
 #include "game/missions/ChallangeFinisher.h"
+#include "game/missions/Makara.h"
+#include "game/vehicle/TolvaCarControllerV2.h"
 
 using namespace engine;
 
@@ -77,6 +79,52 @@ TEST(SandboxRun, TheTimedRunPastTheTurretEndsOnTheFinishPanelWithItsBestTimeAndP
   EXPECT_FALSE(Time::timeScale() > 0.01f) << "the finished level stays paused";
   GameObject::Find("GameCanvas")->SendMessage("NextLevel");
   EXPECT_EQ(keys::LevelState.Get(), 1);
+  engine.DestroySceneObjects();
+  Input::Reset();
+  Prefs::Install(nullptr);
+}
+
+// The truck's winch at the start: X hooks the towable pine ahead on the left, the accelerator pulls its
+// loose form toward the truck, and X again lets it go.
+TEST(SandboxRun, TheWinchHooksTheTowablePineAndPullsIt) {
+  Prefs::Install(nullptr);
+  Input::Reset();
+  BuildList list;
+  std::string error;
+  ASSERT_TRUE(BuildList::Read((Source() / "content/build.json").string(), &list, &error)) << error;
+  Engine engine;
+  PhysicsWorld physics;
+  SceneManager scenes(engine, list, std::make_shared<FileSceneSource>(Source() / "content"));
+  scenes.waitForWorkers = true;
+  auto script = ScriptSource::Load((Source() / "tests/missions/drives/winch_pull.txt").string(), &error);
+  ASSERT_NE(script, nullptr) << error;
+  InputSystem input(engine, std::move(script));
+  keys::LoadLevel.Set(3);
+  keys::LevelState.Set(0);
+  keys::GameMode.Set(0);
+  SceneManager::LoadScene("Forest");
+  input.Frame(1.0 / 60);
+  input.Frame(1.0 / 60);
+  ASSERT_EQ(engine.activeSceneName(), "Forest");
+  GameObject* hook = GameObject::Find("TruckHookMsg");
+  ASSERT_NE(hook, nullptr);
+  auto* winch = hook->GetComponent<Makara>();
+  EXPECT_EQ(winch->myCar.get(), GameObject::FindWithTag("Player")->GetComponent<TolvaCarControllerV2>());
+  EXPECT_NE(GameObject::Find("HookP"), nullptr) << "a level with a winch keeps the hook button";
+  Transform* tree = GameObject::Find("HookTree (0)")->transform();
+  Transform* loose = tree->GetChild(1);
+  for (int i = 0; i < 75; ++i) input.Frame(1.0 / 60);  // 1.25 s
+  ASSERT_TRUE(winch->baglan) << "X did not hook the pine";
+  EXPECT_EQ(winch->target(), tree);
+  EXPECT_TRUE(loose->gameObject()->activeInHierarchy());
+  Vector3 before = loose->position();
+  for (int i = 0; i < 4 * 60; ++i) input.Frame(1.0 / 60);  // 5.25 s
+  EXPECT_TRUE(winch->baglan);
+  Vector3 moved = loose->position() - before;
+  EXPECT_GT(moved.Magnitude(), 1.0f) << "the accelerator did not pull the pine";
+  EXPECT_GT(Vector3::Dot(moved, hook->transform()->position() - before), 0) << "pulled away from the truck";
+  for (int i = 0; i < 60; ++i) input.Frame(1.0 / 60);  // 6.25 s
+  EXPECT_FALSE(winch->baglan) << "X again lets go";
   engine.DestroySceneObjects();
   Input::Reset();
   Prefs::Install(nullptr);
