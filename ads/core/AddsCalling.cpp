@@ -224,7 +224,8 @@ void AddsCalling::AdmobRewardedAds() { RunWaterfall(kAdmobRewardedAds); }
 
 // ---------------------------------------------------------------- interstitial, in-app, rewarded
 
-void AddsCalling::RunInterstitialChoice(TraceLine& line) {
+void AddsCalling::RunChoice(TraceLine& line, const Waterfall& maxFirst, const Waterfall& admobFirst,
+                            const Waterfall& regionRules) {
   line.facts.emplace_back("region", RegionText());
   switch (RegionFlag()) {
     case Region::Normal:
@@ -234,10 +235,10 @@ void AddsCalling::RunInterstitialChoice(TraceLine& line) {
         RunInto(kAdmobAds, line);
       } else {
         line.facts.emplace_back("pref", PrefName());
-        RunInto(PreferMax() ? kAppLovinAdmobAds : kAdmobAppLovinAds, line);
+        RunInto(PreferMax() ? maxFirst : admobFirst, line);
       }
       break;
-    case Region::RegionRules: RunInto(kAppLovinAds, line); break;
+    case Region::RegionRules: RunInto(regionRules, line); break;
     case Region::Unknown: Decide(line, trace::decision::Nothing, trace::reason::RegionUnknown); break;
   }
 }
@@ -250,7 +251,7 @@ void AddsCalling::ShowAds() {
     line.facts.emplace_back("Show_Ads", std::to_string(adkeys::Show_Ads.Get()));
     line.facts.emplace_back("Miss_Second_Ad", std::to_string(adkeys::Miss_Second_Ad.Get()));
   } else {
-    RunInterstitialChoice(line);
+    RunChoice(line, kAppLovinAdmobAds, kAdmobAppLovinAds, kAppLovinAds);
     // Counted also after a fallback or an unknown region: the next one is skipped at P50 either way.
     CountInterstitialRun();
   }
@@ -263,7 +264,7 @@ void AddsCalling::ShowInAppsAdds() {
     Decide(line, trace::decision::Skipped, trace::reason::NoAds);
   } else {
     AppOpenState(false);
-    RunInterstitialChoice(line);
+    RunChoice(line, kAppLovinAdmobAds, kAdmobAppLovinAds, kAppLovinAds);
   }
   DecisionTrace::Record(std::move(line));
 }
@@ -271,20 +272,7 @@ void AddsCalling::ShowInAppsAdds() {
 void AddsCalling::ShowRewardedAds() {
   TraceLine line = Line(trace::ad::Rewarded);
   AppOpenState(false);
-  line.facts.emplace_back("region", RegionText());
-  switch (RegionFlag()) {
-    case Region::Normal:
-      if (LowMemoryDevice()) {
-        line.facts.emplace_back("gate", trace::reason::MemoryGate);
-        RunInto(kAdmobAds, line);
-      } else {
-        line.facts.emplace_back("pref", PrefName());
-        RunInto(PreferMax() ? kAppLovinAdmobRewardedAds : kAdmobAppLovinRewardedAds, line);
-      }
-      break;
-    case Region::RegionRules: RunInto(kAppLovinRewardedAds, line); break;
-    case Region::Unknown: Decide(line, trace::decision::Nothing, trace::reason::RegionUnknown); break;
-  }
+  RunChoice(line, kAppLovinAdmobRewardedAds, kAdmobAppLovinRewardedAds, kAppLovinRewardedAds);
   DecisionTrace::Record(std::move(line));
 }
 

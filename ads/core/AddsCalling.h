@@ -70,8 +70,10 @@ class AddsCalling : public AdsFacade, public engine::RegisteredInstance<AddsCall
   std::string Run(const Waterfall& w);
   // Runs `w` and completes `line` with what it did.
   void RunInto(const Waterfall& w, TraceLine& line);
-  // The network choice of an interstitial (by region, memory and preference), run into `line`.
-  void RunInterstitialChoice(TraceLine& line);
+  // The network choice by region, memory and preference, run into `line`: `maxFirst` or `admobFirst`
+  // by the preferred network, `regionRules` where the region's rules apply.
+  void RunChoice(TraceLine& line, const Waterfall& maxFirst, const Waterfall& admobFirst,
+                 const Waterfall& regionRules);
   void RunWaterfall(const Waterfall& w);
   void AppOpenState(bool status);
   AdmobAdsManager* Admob() const;

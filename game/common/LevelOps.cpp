@@ -24,6 +24,19 @@ VehicleControl* PlayerVehicle(const char* who) {
   return car;
 }
 
+namespace {
+
+// The player's vehicle and its body, or null with one error line.
+Rigidbody* PlayerBody(const char* who, VehicleControl*& car) {
+  car = PlayerVehicle(who);
+  if (!car) return nullptr;
+  Rigidbody* body = car->GetComponent<Rigidbody>();
+  if (!body) Log::Error(who, ": no rigid body on the object tagged \"Player\"");
+  return body;
+}
+
+}  // namespace
+
 bool Freeze(const char* who) {
   VehicleControl* car = PlayerVehicle(who);
   if (!car) return false;
@@ -32,13 +45,9 @@ bool Freeze(const char* who) {
 }
 
 bool FreezeAndStop(const char* who) {
-  VehicleControl* car = PlayerVehicle(who);
-  if (!car) return false;
-  Rigidbody* body = car->GetComponent<Rigidbody>();
-  if (!body) {
-    Log::Error(who, ": no rigid body on the object tagged \"Player\"");
-    return false;
-  }
+  VehicleControl* car = nullptr;
+  Rigidbody* body = PlayerBody(who, car);
+  if (!body) return false;
   car->canControl = false;
   body->SetVelocity(Vector3::zero());
   return true;
@@ -59,13 +68,9 @@ bool Teleport(const char* who, Transform* marker) {
     Log::Error(who, ": no marker to move the vehicle to");
     return false;
   }
-  VehicleControl* car = PlayerVehicle(who);
-  if (!car) return false;
-  Rigidbody* body = car->GetComponent<Rigidbody>();
-  if (!body) {
-    Log::Error(who, ": no rigid body on the object tagged \"Player\"");
-    return false;
-  }
+  VehicleControl* car = nullptr;
+  Rigidbody* body = PlayerBody(who, car);
+  if (!body) return false;
   car->canControl = false;
   body->isKinematic = true;
   car->transform()->SetPosition(marker->position());

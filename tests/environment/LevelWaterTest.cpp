@@ -20,40 +20,18 @@
 #include "game/camera/CamUnderWater.h"
 #include "game/environment/RiverScript.h"
 #include "game/environment/Tente.h"
+#include "tests/ShippedLevels.h"
 
 using namespace engine;
 
 namespace {
 
-std::filesystem::path Source() {
-  const char* source = std::getenv("GAME_SOURCE_DIR");
-  return source ? source : ".";
-}
-
-class Levels : public ::testing::Test {
+class Levels : public ShippedLevels {
  protected:
-  BuildList list;
-  Engine engine;
-  PhysicsWorld physics;
-  std::unique_ptr<SceneManager> scenes;
-  std::unique_ptr<InputSystem> input;
-
   void SetUp() override {
-    Prefs::Install(nullptr);
-    Prefs::SetInt("Quality", 3);
-    Input::Reset();
-    std::string error;
-    ASSERT_TRUE(BuildList::Read((Source() / "content/build.json").string(), &list, &error)) << error;
-    scenes =
-        std::make_unique<SceneManager>(engine, list, std::make_shared<FileSceneSource>(Source() / "content"));
-    scenes->waitForWorkers = true;
+    ShippedLevels::SetUp();
+    engine::Prefs::SetInt("Quality", 3);
     input = std::make_unique<InputSystem>(engine, nullptr);
-  }
-  void TearDown() override {
-    input.reset();
-    engine.DestroySceneObjects();
-    Input::Reset();
-    Prefs::Install(nullptr);
   }
   void Load(const std::string& scene, float seconds = 1) {
     SceneManager::LoadScene(scene);

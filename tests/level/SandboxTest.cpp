@@ -20,6 +20,7 @@
 #include "game/common/GameKeys.h"
 #include "game/level/Telemetry.h"
 #include "game/vehicle/TolvaCarControllerV2.h"
+#include "tests/ShippedLevels.h"
 
 using namespace engine;
 
@@ -27,40 +28,14 @@ namespace {
 
 const char* const kScene = "Forest";
 
-std::filesystem::path Source() {
-  const char* source = std::getenv("GAME_SOURCE_DIR");
-  return source ? source : ".";
-}
-
-class Sandbox : public ::testing::Test {
+class Sandbox : public ShippedLevels {
  protected:
-  BuildList list;
-  Engine engine;
-  PhysicsWorld physics;
-  std::unique_ptr<SceneManager> scenes;
-  std::unique_ptr<InputSystem> input;
-
-  void SetUp() override {
-    Prefs::Install(nullptr);
-    Input::Reset();
-    std::string error;
-    ASSERT_TRUE(BuildList::Read((Source() / "content/build.json").string(), &list, &error)) << error;
-    scenes =
-        std::make_unique<SceneManager>(engine, list, std::make_shared<FileSceneSource>(Source() / "content"));
-    scenes->waitForWorkers = true;
-  }
-  void TearDown() override {
-    input.reset();
-    engine.DestroySceneObjects();
-    Input::Reset();
-    Prefs::Install(nullptr);
-  }
   // Loads the level with the input script (if any) and runs it for `seconds`.
   void Play(const std::string& script, float seconds) {
     std::unique_ptr<InputSource> source;
     if (!script.empty()) {
       std::string error;
-      source = ScriptSource::Load((Source() / "tests/level/drives" / script).string(), &error);
+      source = ScriptSource::Load((SourceDir() / "tests/level/drives" / script).string(), &error);
       ASSERT_NE(source, nullptr) << error;
     }
     input = std::make_unique<InputSystem>(engine, std::move(source));
@@ -71,7 +46,7 @@ class Sandbox : public ::testing::Test {
 };
 
 TEST_F(Sandbox, PassesTheSceneChecker) {
-  std::vector<std::string> problems = CheckScenes(Source() / "content", list);
+  std::vector<std::string> problems = CheckScenes(SourceDir() / "content", list);
   for (const std::string& p : problems) EXPECT_EQ(p.find(kScene), std::string::npos) << p;
 }
 

@@ -23,19 +23,7 @@ TEST(WheelGround, LayerGripByTexture) {
 // A terrain with mud west of x = 0 and dirt east of it. The jeep runs up to 30 on one side and brakes:
 // its wheels read the layer they stand on, and on mud it takes about twice as far to stop.
 TEST_F(VehicleWorld, MudUnderTheWheelsLowersTheirGrip) {
-  Destroy(GameObject::Find("Ground"));
-  GameObject* o = GameObject::Create("Terrain");
-  o->transform()->SetPosition({-500, 0, -100});
-  auto d = std::make_shared<TerrainData>();
-  d->width = d->depth = 65, d->sizeX = d->sizeZ = 1000;
-  d->heights.assign(65 * 65, 0.0f);
-  auto* terrain = o->AddComponent<Terrain>();
-  terrain->terrainData = d;
-  terrain->layerTextures = {AssetRef{"textures/terrain/mud.png"}, AssetRef{"textures/terrain/dirt.png"}};
-  terrain->SetAlphamapResolution(2, 1);
-  terrain->SetAlphamap(0, 0, {1, 0});
-  terrain->SetAlphamap(1, 0, {0, 1});
-  o->AddComponent<TerrainCollider>()->terrainData = d;
+  MudAndDirt({-500, 0, -100}, {{1, 0}, {0, 1}});
   struct Case {
     const char* ground;
     float x;

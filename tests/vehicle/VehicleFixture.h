@@ -3,13 +3,16 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Store.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Terrain.h"
 #include "engine/scene/SceneBuilder.h"
 #include "game/common/GameKeys.h"
 #include "game/flow/PauseResumeMenu.h"
@@ -100,4 +103,23 @@ class VehicleWorld : public ::testing::Test {
     return o ? o->GetComponent<TolvaCarControllerV2>() : nullptr;
   }
   void Seconds(float s) { engine.RunFrames(static_cast<int>(s * 60.0f + 0.5f)); }
+
+  // In place of the ground: a flat 1 km terrain from `corner`, painted with mud (layer 0) and dirt
+  // (layer 1) in strips along x, one {mud, dirt} weight pair per strip.
+  engine::Terrain* MudAndDirt(engine::Vector3 corner, const std::vector<std::vector<float>>& strips) {
+    Destroy(engine::GameObject::Find("Ground"));
+    engine::GameObject* o = engine::GameObject::Create("Terrain");
+    o->transform()->SetPosition(corner);
+    auto d = std::make_shared<engine::TerrainData>();
+    d->width = d->depth = 65, d->sizeX = d->sizeZ = 1000;
+    d->heights.assign(65 * 65, 0.0f);
+    auto* terrain = o->AddComponent<engine::Terrain>();
+    terrain->terrainData = d;
+    terrain->layerTextures = {engine::AssetRef{"textures/terrain/mud.png"},
+                              engine::AssetRef{"textures/terrain/dirt.png"}};
+    terrain->SetAlphamapResolution(static_cast<int>(strips.size()), 1);
+    for (size_t x = 0; x < strips.size(); ++x) terrain->SetAlphamap(static_cast<int>(x), 0, strips[x]);
+    o->AddComponent<engine::TerrainCollider>()->terrainData = d;
+    return terrain;
+  }
 };

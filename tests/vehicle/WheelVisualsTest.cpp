@@ -20,23 +20,7 @@ class MudFlag : public Component, public WheelMudHook {
 // Flat terrain in three strips along x: all mud west of -250, half mud and half dirt to 0, dirt east.
 class WheelVisuals : public VehicleWorld {
  protected:
-  WheelVisuals() {
-    Destroy(GameObject::Find("Ground"));
-    GameObject* o = GameObject::Create("Terrain");
-    o->transform()->SetPosition({-500, 0, -500});
-    auto d = std::make_shared<TerrainData>();
-    d->width = d->depth = 65, d->sizeX = d->sizeZ = 1000;
-    d->heights.assign(65 * 65, 0.0f);
-    auto* terrain = o->AddComponent<Terrain>();
-    terrain->terrainData = d;
-    terrain->layerTextures = {AssetRef{"textures/terrain/mud.png"}, AssetRef{"textures/terrain/dirt.png"}};
-    terrain->SetAlphamapResolution(4, 1);
-    terrain->SetAlphamap(0, 0, {1, 0});
-    terrain->SetAlphamap(1, 0, {0.5f, 0.5f});
-    terrain->SetAlphamap(2, 0, {0, 1});
-    terrain->SetAlphamap(3, 0, {0, 1});
-    o->AddComponent<TerrainCollider>()->terrainData = d;
-  }
+  WheelVisuals() { MudAndDirt({-500, 0, -500}, {{1, 0}, {0.5f, 0.5f}, {0, 1}, {0, 1}}); }
 
   struct Wheel {
     WheelCollider* collider;
