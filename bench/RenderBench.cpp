@@ -122,13 +122,10 @@ void BM_LevelFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelFrame)->Arg(3)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A level as the game draws it: the river terrain (257 × 257 samples, four layers, grass), 2,000
-// instanced trees, reflective water, the truck template on the ground, the in-level canvas template,
-// a sun with shadows where the level affords them. One engine frame (physics included) at 1280 × 720
-// on the quality level given. With RENDER_BENCH_SCREENSHOT=path.png the last frame is written there.
-void BM_RiverLevelFrame(benchmark::State& state) {
-  if (!Context(state)) return;
-  // The level's templates name engine and game components.
+// The game's content on a 1280 × 720 device, a fresh store and the quality level of the benchmark's
+// argument, stored as the level set-up reads it. Returns that level.
+int UseGameContent(benchmark::State& state) {
+  // The levels' templates name engine and game components.
   RegisterEveryType();
   const std::string content = GAME_CONTENT_DIR;
   ContentRootPath() = content;
@@ -139,7 +136,18 @@ void BM_RiverLevelFrame(benchmark::State& state) {
   Application::SetDevice(std::move(device));
   const int quality = static_cast<int>(state.range(0));
   QualitySettings::SetQualityLevel(quality);
-  Prefs::SetInt("Quality", quality);  // the level set-up applies the stored quality
+  Prefs::SetInt("Quality", quality);
+  return quality;
+}
+
+// A level as the game draws it: the river terrain (257 × 257 samples, four layers, grass), 2,000
+// instanced trees, reflective water, the truck template on the ground, the in-level canvas template,
+// a sun with shadows where the level affords them. One engine frame (physics included) at 1280 × 720
+// on the quality level given. With RENDER_BENCH_SCREENSHOT=path.png the last frame is written there.
+void BM_RiverLevelFrame(benchmark::State& state) {
+  if (!Context(state)) return;
+  const int quality = UseGameContent(state);
+  const std::string content = GAME_CONTENT_DIR;
   RenderSettings::Reset();
   RenderSettings::fog = true, RenderSettings::fogDensity = 0.004f;
   RenderSettings::fogColor = {0.72f, 0.75f, 0.78f, 1};
@@ -231,17 +239,8 @@ BENCHMARK(BM_RiverLevelFrame)->Arg(3)->Arg(0)->Unit(benchmark::kMillisecond);
 // seconds of play. One engine frame at 1280 × 720 on the quality level given.
 void BM_SandboxFrame(benchmark::State& state) {
   if (!Context(state)) return;
-  RegisterEveryType();
+  const int quality = UseGameContent(state);
   const std::string content = GAME_CONTENT_DIR;
-  ContentRootPath() = content;
-  StringTable::SetResourcePath(content + "/lang.xml");
-  Prefs::Install(nullptr);
-  auto device = std::make_unique<FakeDevice>();
-  device->width = 1280, device->height = 720;
-  Application::SetDevice(std::move(device));
-  const int quality = static_cast<int>(state.range(0));
-  QualitySettings::SetQualityLevel(quality);
-  Prefs::SetInt("Quality", quality);
   Prefs::SetInt("GameMode", 1);
   Prefs::SetInt("FreeCarNo", 0);
   RenderSettings::Reset();

@@ -68,6 +68,17 @@ struct PhysicsPart final : ObjectWatcher {
     seenRotation = t->rotation();
     seenVersion = t->poseVersion();
   }
+  // Whether the owner moved since last seen; if so, takes its pose into `pos` and `rot` and sees it.
+  bool TakeMove(Transform* t, Vector3& pos, Quaternion& rot) {
+    if (t->poseVersion() == seenVersion) return false;
+    pos = t->position();
+    rot = t->rotation();
+    seenVersion = t->poseVersion();
+    if (pos == seenPosition && rot == seenRotation) return false;
+    seenPosition = pos;
+    seenRotation = rot;
+    return true;
+  }
 
   bool isStatic() const { return body == nullptr; }
   void PoseChanged() override;

@@ -673,14 +673,9 @@ void PhysicsWorldImpl::SyncFromTransforms() {
       RemovePartFromWorld(p);
       AddPartToWorld(p);
     }
-    Transform* t = p->owner->transform();
-    if (t->poseVersion() == p->seenVersion) continue;
-    Vector3 pos = t->position();
-    Quaternion rot = t->rotation();
-    p->seenVersion = t->poseVersion();
-    if (pos == p->seenPosition && rot == p->seenRotation) continue;
-    p->seenPosition = pos;
-    p->seenRotation = rot;
+    Vector3 pos;
+    Quaternion rot;
+    if (!p->TakeMove(p->owner->transform(), pos, rot)) continue;
     if (!p->body) {
       p->object->setWorldTransform(ToBt(pos, rot) * p->local);
       world->updateSingleAabb(p->object.get());
@@ -699,14 +694,9 @@ void PhysicsWorldImpl::SyncFromTransforms() {
   std::sort(triggers.begin(), triggers.end(), bySlot);
   for (PhysicsPart* p : triggers) {
     if (!p->inWorld) continue;
-    Transform* t = p->owner->transform();
-    if (t->poseVersion() == p->seenVersion) continue;
-    Vector3 pos = t->position();
-    Quaternion rot = t->rotation();
-    p->seenVersion = t->poseVersion();
-    if (pos == p->seenPosition && rot == p->seenRotation) continue;
-    p->seenPosition = pos;
-    p->seenRotation = rot;
+    Vector3 pos;
+    Quaternion rot;
+    if (!p->TakeMove(p->owner->transform(), pos, rot)) continue;
     p->object->setWorldTransform(ToBt(pos, rot) * p->local);
     world->updateSingleAabb(p->object.get());
   }
