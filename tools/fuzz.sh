@@ -8,7 +8,7 @@
 #       what ./test runs: every target's reproducers in fuzz/crashes/TARGET, then RUNS inputs
 #       (default 2000) mutated from its seeds with a fixed random seed, the targets side by side
 #
-# Targets: scene template script replay strings gltf image adsconfig promo geo picture. A crash is kept under
+# Targets: scene template script replay strings gltf image adsconfig promo geo picture ghost. A crash is kept under
 # build/fuzz/crashes/TARGET/, its path and the sanitizer's summary printed, and the exit code is 1.
 # A target named in fuzz/pending.txt is still run, but its crashes do not fail the check: the
 # parser's fix has not landed yet.
@@ -17,7 +17,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bin=build/fuzz/fuzz
 
-targets=(scene template script replay strings gltf image adsconfig promo geo picture)
+targets=(scene template script replay strings gltf image adsconfig promo geo picture ghost)
 # Where the seeds come from (folder[:name pattern]; files over the target's max_len are left out), the
 # dictionary, and the longest input: big enough for the shipped files that are worth mutating, small
 # enough to keep each run short.
@@ -33,11 +33,12 @@ declare -A seeds=(
   [promo]="fuzz/seeds/promo"
   [geo]="fuzz/seeds/geo"
   [picture]="fuzz/seeds/picture fuzz/seeds/image"
+  [ghost]="fuzz/seeds/ghost"
 )
 declare -A dict=([scene]=scene [template]=scene [script]=script [replay]=replay [strings]=strings [gltf]=gltf
-  [image]=image [adsconfig]=adsconfig [promo]=promo [geo]=geo [picture]=image)
+  [image]=image [adsconfig]=adsconfig [promo]=promo [geo]=geo [picture]=image [ghost]=ghost)
 declare -A max_len=([scene]=8192 [template]=32768 [script]=4096 [replay]=4096 [strings]=4096 [gltf]=8192
-  [image]=16384 [adsconfig]=8192 [promo]=16384 [geo]=8192 [picture]=16384)
+  [image]=16384 [adsconfig]=8192 [promo]=16384 [geo]=8192 [picture]=16384 [ghost]=4096)
 
 known() { [[ " ${targets[*]} " == *" $1 "* ]]; }
 pending() { grep -qE "^$1([[:space:]]|$)" fuzz/pending.txt 2>/dev/null; }
