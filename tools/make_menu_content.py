@@ -739,13 +739,15 @@ def drive_controls():
 
 
 def fire_button():
-    """The weapon's button above the handbrake: FireWeapon removes it in levels without a weapon. A press
+    """The weapon's button above the handbrake, the only child of "WeaponFire" (a rock the weapon can blow
+    up shows and hides it while aimed at): FireWeapon removes it in levels without a weapon. A press
     darkens it; F and the controller's X fire as well."""
-    return {"name": "FireP", "id": "fireP", "position": [-300, 420, 0], "components": [
-        rect((1, 0), size=(112, 112)), image((1, 1, 1, 1), sprite={"asset": "textures/ui/fire.png"}),
-        {"type": "Button", "fields": {"pressedColor": [0.6, 0.6, 0.6, 1], "onClickTargets": [{"ref": "fireP"}],
-                                      "onClickMessages": ["Fires"]}},
-        {"type": "FireWeapon"}]}
+    return {"name": "WeaponFire", "components": [rect((0, 0), (1, 1), (0, 0))], "children": [
+        {"name": "FireButtons", "id": "fireP", "position": [-300, 420, 0], "components": [
+            rect((1, 0), size=(112, 112)), image((1, 1, 1, 1), sprite={"asset": "textures/ui/fire.png"}),
+            {"type": "Button", "fields": {"pressedColor": [0.6, 0.6, 0.6, 1], "onClickTargets": [{"ref": "fireP"}],
+                                          "onClickMessages": ["Fires"]}},
+            {"type": "FireWeapon"}]}]}
 
 
 def hook_button():

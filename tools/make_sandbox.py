@@ -493,8 +493,6 @@ def breakables():
             "Parts": [{"ref": "fragment%d" % k} for k in range(len(parts))], "ExplosionForce": 4.0e5,
             "ExploParticle": {"template": "Explosion"}, "Distanc": 40.0}}]))
     out.append(obj("BlastFragments", children=parts))
-    # The weapon's fire button shows here while the rock is aimed at (hidden until then).
-    out.append(obj("WeaponFire", children=[obj("FireButton", active=False)]))
     return out
 
 

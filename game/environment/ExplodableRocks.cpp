@@ -15,6 +15,20 @@ void ShowFireButton(bool show) {
   if (GameObject* fire = GameObject::Find("WeaponFire"); fire && fire->transform()->childCount() > 0)
     fire->transform()->GetChild(0)->gameObject()->SetActive(show);
 }
+
+// The fire button's weapon code lives in a folder this one may not include, so its target is written by
+// the field's scene name.
+void BecomeWeaponTarget(GameObject* rock) {
+  GameObject* buttons = GameObject::Find("FireButtons");
+  if (!buttons) return;
+  for (auto& c : buttons->components()) {
+    if (!c || c->type().name != "FireWeapon") continue;
+    const FieldInfo* field = c->type().FindField("Destroys");
+    if (field && field->kind == FieldKind::ObjectRef && !field->list)
+      field->write(*c, {FieldValue(static_cast<Object*>(rock))});
+    return;
+  }
+}
 }  // namespace
 
 void ExplodableRocks::Update() {
@@ -28,10 +42,12 @@ void ExplodableRocks::Update() {
   RaycastHit hit;
   bool onRock = Physics::Raycast(aimer->position(), aimer->forward(), &hit) && hit.gameObject == gameObject();
   ShowFireButton(onRock);
-  if (onRock)
+  if (onRock) {
     aimed_ = this;
-  else if (aimed_ == this)
+    BecomeWeaponTarget(gameObject());
+  } else if (aimed_ == this) {
     aimed_.reset();
+  }
   int aim = onRock ? 1 : -1;
   if (aim != lastAim_) Log::Info(onRock ? "y" : "n");
   lastAim_ = aim;

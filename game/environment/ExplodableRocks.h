@@ -9,7 +9,7 @@ class Collision;
 }
 
 // A rock the vehicle's weapon can blow up: aimed at from within `Distanc`, it shows the fire button
-// (the first child of "WeaponFire") and becomes the weapon's target; "Explode" hides the rock, sets off
+// (the first child of "WeaponFire") and becomes the target of the fire button on "FireButtons"; "Explode" hides the rock, sets off
 // `ExploParticle`, plays its sound and throws its kinematic fragments apart. Once exploded it ignores
 // aiming. The key E explodes it too (desktop testing).
 class ExplodableRocks : public engine::Component {
@@ -30,7 +30,7 @@ class ExplodableRocks : public engine::Component {
   static void Describe(engine::TypeBuilder<ExplodableRocks>& t) {
     ENGINE_FIELDS(t, Parts, ExplosionForce, ExploParticle, Aimer, Entered, Distanc);
     t.Message("Explode", &ExplodableRocks::Explode);
-    t.LooksUpObject("WeaponFire");
+    t.LooksUpObject("WeaponFire").LooksUpObject("FireButtons");
   }
 
  private:

@@ -335,7 +335,7 @@ TEST_F(Combat, TheContentsWeaponsFireFromTheButton) {
         Instantiate({name, content}, {5, 1.5f, 105}, Quaternion::identity(), car->transform());
     ASSERT_NE(weapon, nullptr);
     EXPECT_EQ(weapon->tag, "Weapon");
-    auto* button = GameObject::Create("FireP")->AddComponent<FireWeapon>();
+    auto* button = GameObject::Create("FireButtons")->AddComponent<FireWeapon>();
     size_t before = engine.objectCount();
     engine.Frame(1.0 / 60);
     button->Fires();

@@ -1,6 +1,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/combat/Weapons.h"
 #include "game/environment/AgacKiran.h"
 #include "game/environment/Agaclar.h"
 #include "game/environment/AreaColor.h"
@@ -179,6 +180,18 @@ TEST_F(Rock, AimingWithinRangeShowsTheFireButtonAndBeyondItChangesNothing) {
   button->SetActive(false);
   Seconds(0.1f);
   EXPECT_FALSE(button->activeSelf()) << "out of range, looking at it";
+}
+
+TEST_F(Rock, TheAimedRockBecomesTheFireButtonsTargetAndAPressBlowsItUp) {
+  Make("Cannon")->tag = "Weapon";
+  auto* fire = Make("FireButtons")->AddComponent<FireWeapon>();
+  Aim({0, 1, 0}, {10, 1, 0});
+  EXPECT_EQ(fire->Destroys.get(), nullptr) << "aimed elsewhere";
+  Aim({0, 1, 0}, {0, 1, 10});
+  EXPECT_EQ(fire->Destroys.get(), rock);
+  fire->Fires();
+  EXPECT_TRUE(rocks->Entered);
+  EXPECT_FALSE(rock->GetComponent<MeshRenderer>()->enabled());
 }
 
 TEST_F(Rock, AnExplodedRockThrowsItsFragmentsAndIgnoresAimingAfterwards) {

@@ -52,7 +52,7 @@ TEST_F(SandboxRun, TheTimedRunPastTheTurretEndsOnTheFinishPanelWithItsBestTimeAn
   auto* finish = gate->GetComponent<ChallangeFinisher>();
   auto* menu = GameObject::Find("GameCanvas")->GetComponent<PauseResumeMenu>();
   ASSERT_TRUE(turret && finish && menu);
-  EXPECT_EQ(GameObject::Find("FireP"), nullptr) << "no weapon, no fire button";
+  EXPECT_EQ(GameObject::Find("FireButtons"), nullptr) << "no weapon, no fire button";
   bool aimed = false, fired = false, hit = false;
   for (int i = 0; i < 40 * 60 && !menu->GameFinished; ++i) {
     input->Frame(1.0 / 60);
