@@ -276,9 +276,11 @@ void SweepTerrain(const btCollisionObject* o, const btHeightfieldTerrainShape* s
 }
 
 // A sphere that starts overlapping a box leaves it through the nearest face that does not look away
-// from the mount (along `up`).
+// from the mount (along `up`). A box it would have to rise more than `maxRise` past the sweep's start to
+// leave is a wall the wheel runs into (a trunk, a post), not ground: it is no contact at all, and true is
+// returned so that no sweep from inside it is tried either.
 bool InsideBox(const btCollisionObject* o, const btBoxShape* box, const btVector3& from, const btVector3& up,
-               float r, GroundHit& best) {
+               float r, float maxRise, GroundHit& best) {
   const btTransform& pose = o->getWorldTransform();
   btVector3 c = pose.invXform(from), u = pose.getBasis().transpose() * up;
   btVector3 half = box->getHalfExtentsWithMargin();
@@ -303,6 +305,7 @@ bool InsideBox(const btCollisionObject* o, const btBoxShape* box, const btVector
       }
     }
   if (nearest == BT_LARGE_FLOAT) return false;
+  if (nearest - r > maxRise) return true;
   if (best.object && best.fraction == 0 && nearest <= best.rise) return true;
   best.fraction = 0;
   best.rise = nearest - r;
@@ -346,7 +349,7 @@ void Sweep(const btCollisionObject* o, const btVector3& from, const btVector3& t
     return;
   }
   if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE &&
-      InsideBox(o, static_cast<const btBoxShape*>(shape), from, up, r, best))
+      InsideBox(o, static_cast<const btBoxShape*>(shape), from, up, r, 2 * r /* the sweep's lead */, best))
     return;
   btSphereShape sphere(r);
   btTransform f(btQuaternion::getIdentity(), from), t(btQuaternion::getIdentity(), to);

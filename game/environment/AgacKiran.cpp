@@ -21,5 +21,10 @@ void AgacKiran::OnCollisionEnter(const Collision& collision) {
   loose->mass = 200;
   loose->angularDrag = 2;
   tree->AddComponent<destroyAfter>();
+  // The trunk gave way: the vehicle goes on with the motion it came in with, not the dead stop (and the
+  // pitch over its nose) that a standing trunk gave it in this step; the next step's contact shares it
+  // with the loose tree.
+  body->SetVelocity(body->preVelocity());
+  body->SetAngularVelocity(body->preAngularVelocity());
   if (auto* source = GetComponent<AudioSource>()) source->PlayOneShot(RandomEnvironmentClip(Crash));
 }

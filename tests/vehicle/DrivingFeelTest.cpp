@@ -117,6 +117,32 @@ TEST_P(DrivingFeel, SteeringAtTopSpeedDoesNotRollTheVehicle) {
   EXPECT_FALSE(menu->GameFailed);
 }
 
+// A breakable tree hit at 40 gives way: the trucks and the jeep plough on upright, and nothing (not the
+// light ATV either, which may go over on the falling trunk) is thrown faster than it came in.
+TEST_P(DrivingFeel, ABreakableTreeGivesWayAndNeverLaunchesTheVehicle) {
+  axes.vertical = 1;
+  for (int i = 0; i < 60 * 30 && car->body()->velocity().Magnitude() * 3.6f < 40; ++i) engine.Frame(1.0 / 60);
+  float entry = car->body()->velocity().Magnitude();
+  Vector3 ahead = car->transform()->position() + car->transform()->forward() * 8;
+  Instantiate(TemplateRef{"tree15", ContentDir()}, {ahead.x + 0.3f, 0, ahead.z}, Quaternion::identity());
+  float fastest = 0, after = 0;
+  for (int i = 0; i < 60 * 4; ++i) {
+    if (i == 60) axes.vertical = 0;
+    engine.Frame(1.0 / 60);
+    fastest = std::max(fastest, car->body()->velocity().Magnitude());
+    lowestUp = std::min(lowestUp, car->transform()->up().y);
+    if (i == 90) after = car->body()->velocity().Magnitude();
+  }
+  GameObject* tree = GameObject::Find("tree15(Clone)");
+  ASSERT_NE(tree, nullptr);
+  EXPECT_NE(tree->GetComponent<Rigidbody>(), nullptr) << "the tree was not hit";
+  EXPECT_LT(fastest, entry * 1.3f);
+  if (std::string(GetParam()) != "ATV") {
+    EXPECT_GT(after, entry * 0.5f) << "stopped dead by the tree";
+    EXPECT_GT(lowestUp, 0.95f);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Vehicles, DrivingFeel, ::testing::ValuesIn(kVehicles),
                          [](const auto& info) { return std::string(info.param); });
 
