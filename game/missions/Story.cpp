@@ -70,7 +70,7 @@ void LevelTarikSave::OnTriggerEnter(Collider* other) {
     Log::Error("LevelTarikSave: the return trigger's grandparent has no two halves to swap");
     return;
   }
-  // The trigger usually sits in the first half: switch the second on before this one goes.
+  // The second half on, then the first, which usually holds this trigger, off.
   g->GetChild(1)->gameObject()->SetActive(true);
   g->GetChild(0)->gameObject()->SetActive(false);
 }
