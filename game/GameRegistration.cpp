@@ -63,6 +63,7 @@
 #include "game/missions/FinishTriggers.h"
 #include "game/missions/KillJoint.h"
 #include "game/missions/Makara.h"
+#include "game/missions/Story.h"
 #include "game/missions/TutoTextScaler.h"
 #include "game/missions/Yukler.h"
 #include "game/vehicle/ATVDireksiyon.h"
@@ -144,6 +145,12 @@ void RegisterGameTypes() {
   RegisterComponent<Finalizer>();
   RegisterComponent<KillJoint>();
   RegisterComponent<Yukler>();
+  RegisterComponent<TarikBleeds>();
+  RegisterComponent<LevelTarikSave>();
+  RegisterComponent<FellRockTarik>();
+  RegisterComponent<TarikJipCekici>();
+  RegisterComponent<TarikHemmt>();
+  RegisterComponent<TrunkDestroyer>();
   // Combat.
   RegisterComponent<Turret>();
   RegisterComponent<TurretArea>();
