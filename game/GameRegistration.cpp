@@ -59,10 +59,12 @@
 #include "game/level/DriveModeKeys.h"
 #include "game/missions/ChallangeFinisher.h"
 #include "game/missions/ChallengeGhost.h"
+#include "game/missions/Director.h"
 #include "game/missions/Finalizer.h"
 #include "game/missions/FinishTriggers.h"
 #include "game/missions/KillJoint.h"
 #include "game/missions/Makara.h"
+#include "game/missions/Military.h"
 #include "game/missions/TutoTextScaler.h"
 #include "game/missions/Yukler.h"
 #include "game/vehicle/ATVDireksiyon.h"
@@ -144,6 +146,9 @@ void RegisterGameTypes() {
   RegisterComponent<Finalizer>();
   RegisterComponent<KillJoint>();
   RegisterComponent<Yukler>();
+  RegisterComponent<MilitaryATVtoSUV>();
+  RegisterComponent<AntonScript>();
+  RegisterComponent<DirectorScript>();
   // Combat.
   RegisterComponent<Turret>();
   RegisterComponent<TurretArea>();
