@@ -34,7 +34,6 @@ void MilitaryATVtoSUV::Start() {
 void MilitaryATVtoSUV::OnTriggerEnter(Collider* other) {
   if (!level_ops::IsPlayer(other) || Once) return;
   Once = true;
-  dark_ = level_ops::Blackout(kSwap);
   StartCoroutine(Swap());
   keys::atvtoSuv.Set(1);
 }
@@ -45,6 +44,7 @@ void MilitaryATVtoSUV::Update() {
 
 Routine MilitaryATVtoSUV::Swap() {
   if (!level_ops::RaiseBlackout(kSwap)) co_return;
+  dark_ = level_ops::Blackout(kSwap);  // what the fade of every frame works on
   Karart = true;
   co_await WaitForSeconds(2);
   TolvaCarControllerV2* atv = Atv();
