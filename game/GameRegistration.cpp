@@ -59,10 +59,12 @@
 #include "game/level/DriveModeKeys.h"
 #include "game/missions/ChallangeFinisher.h"
 #include "game/missions/ChallengeGhost.h"
+#include "game/missions/Director.h"
 #include "game/missions/Finalizer.h"
 #include "game/missions/FinishTriggers.h"
 #include "game/missions/KillJoint.h"
 #include "game/missions/Makara.h"
+#include "game/missions/Military.h"
 #include "game/missions/Story.h"
 #include "game/missions/TutoTextScaler.h"
 #include "game/missions/Yukler.h"
@@ -151,6 +153,9 @@ void RegisterGameTypes() {
   RegisterComponent<TarikJipCekici>();
   RegisterComponent<TarikHemmt>();
   RegisterComponent<TrunkDestroyer>();
+  RegisterComponent<MilitaryATVtoSUV>();
+  RegisterComponent<AntonScript>();
+  RegisterComponent<DirectorScript>();
   // Combat.
   RegisterComponent<Turret>();
   RegisterComponent<TurretArea>();
