@@ -63,6 +63,7 @@
 #include "game/missions/FinishTriggers.h"
 #include "game/missions/KillJoint.h"
 #include "game/missions/Makara.h"
+#include "game/missions/Science.h"
 #include "game/missions/TutoTextScaler.h"
 #include "game/missions/Yukler.h"
 #include "game/vehicle/ATVDireksiyon.h"
@@ -144,6 +145,8 @@ void RegisterGameTypes() {
   RegisterComponent<Finalizer>();
   RegisterComponent<KillJoint>();
   RegisterComponent<Yukler>();
+  RegisterComponent<LevelScienceEarthQuake>();
+  RegisterComponent<LevelScienceTrailerDrop>();
   // Combat.
   RegisterComponent<Turret>();
   RegisterComponent<TurretArea>();
