@@ -64,6 +64,7 @@
 #include "game/missions/KillJoint.h"
 #include "game/missions/Makara.h"
 #include "game/missions/Science.h"
+#include "game/missions/TrailerWheel.h"
 #include "game/missions/TutoTextScaler.h"
 #include "game/missions/Yukler.h"
 #include "game/vehicle/ATVDireksiyon.h"
@@ -147,6 +148,7 @@ void RegisterGameTypes() {
   RegisterComponent<Yukler>();
   RegisterComponent<LevelScienceEarthQuake>();
   RegisterComponent<LevelScienceTrailerDrop>();
+  RegisterComponent<TrailerWheel>();
   // Combat.
   RegisterComponent<Turret>();
   RegisterComponent<TurretArea>();
