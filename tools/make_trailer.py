@@ -37,6 +37,8 @@ RADIUS = 0.4
 TYRE_WIDTH = 0.3
 MOUNT = 0.25  # the wheel's centre rests half its travel below: its base 0.25 m under the origin
 TRAVEL = 0.2
+GROUND = MOUNT - TRAVEL / 2 - RADIUS  # the ground under the trailer at rest, in its space
+JACK_Z = HITCH[2] - 0.77
 DECK = (-1.0, 0.35, -2.0, 1.0, 0.55, 1.6)  # x0, y0, z0, x1, y1, z1 of the deck's frame
 
 PAINT = (0.22, 0.33, 0.48, 1)
@@ -95,8 +97,8 @@ def body_model():
             cx, cz = (ax + bx) / 2, (az + bz) / 2
             m.box("paint", (cx - 0.06, hy - 0.06, min(az, bz)), (cx + 0.06, hy + 0.06, max(az, bz)), color=STEEL)
     m.box("paint", (hx - 0.09, hy - 0.08, hz - 0.3), (hx + 0.09, hy + 0.08, hz), color=BLACK)  # the coupler
-    m.box("paint", (0.18, y0 - 0.55, hz - 0.8), (0.24, hy + 0.25, hz - 0.74), color=STEEL)  # the jack
-    m.box("paint", (0.14, y0 - 0.58, hz - 0.84), (0.28, y0 - 0.55, hz - 0.7), color=BLACK)
+    m.box("paint", (0.18, GROUND + 0.05, JACK_Z - 0.03), (0.24, hy + 0.25, JACK_Z + 0.03), color=STEEL)  # the jack
+    m.box("paint", (0.14, GROUND + 0.02, JACK_Z - 0.07), (0.28, GROUND + 0.05, JACK_Z + 0.07), color=BLACK)
     for s in (-1, 1):  # tail lamps and the side markers
         x = s * 0.8
         m.box("paint", (x - 0.12, y0 + 0.02, z0 - 0.03), (x + 0.12, y0 + 0.14, z0), color=LAMP_RED)
@@ -134,6 +136,10 @@ def trailer(hitched):
         box_collider((0, y0 + deck_h / 2, (z0 + z1) / 2), (x1 - x0, deck_h, z1 - z0)),
         box_collider((0, HITCH[1], (z1 + HITCH[2]) / 2), (0.3, 0.16, HITCH[2] - z1)),  # the drawbar
     ]
+    if not hitched:
+        # Standing alone it rests level on its jack, wound down to the ground.
+        jack = (0.21, (HITCH[1] + GROUND) / 2, JACK_Z)
+        components.append(box_collider(jack, (0.14, HITCH[1] - GROUND, 0.14)))
     if hitched:
         # X along the vehicle's up: it swings round freely, pitches and rolls within 35 degrees.
         components.append({"type": "ConfigurableJoint", "fields": {
