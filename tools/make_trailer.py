@@ -48,6 +48,22 @@ LAMP_RED = (0.75, 0.05, 0.04, 1)
 AMBER = make_models.AMBER
 
 
+def beam(m, a, b, width, height, color):
+    """A square bar from a to b (its ends square to it), its sides facing out."""
+    d = K.norm(K.v_sub(b, a))
+    side = K.v_mul(K.norm(K.cross((0, 1, 0), d)), width / 2)
+    up = K.v_mul(K.norm(K.cross(d, side)), height / 2)
+    ends = [[K.v_add(K.v_add(p, K.v_mul(side, i)), K.v_mul(up, j)) for i, j in ((-1, -1), (1, -1), (1, 1), (-1, 1))]
+            for p in (a, b)]
+    for k in range(4):
+        q = (ends[0][k], ends[0][(k + 1) % 4], ends[1][(k + 1) % 4], ends[1][k])
+        centre = K.v_mul(K.v_add(q[0], q[2]), 0.5)
+        mid = K.v_mul(K.v_add(a, b), 0.5)
+        m.quad("paint", *q, color=color, face=K.v_sub(centre, mid))
+    m.quad("paint", *ends[0], color=color, face=K.v_mul(d, -1))
+    m.quad("paint", *ends[1], color=color, face=d)
+
+
 def body_model():
     """Everything but the wheels, in the trailer's space: the frame, a planked deck, side boards with
     stakes, mudguards over the wheels, the A-frame drawbar with its coupler and jack, the lamps."""
@@ -89,13 +105,8 @@ def body_model():
           (TRACK / 2, MOUNT - TRAVEL / 2 + 0.05, AXLE_Z + 0.05), color=make_models.darker(STEEL, 0.7))
     # The drawbar: two beams from the deck's front corners to the coupler at the tip.
     hx, hy, hz = HITCH
-    for s in (-1, 1):
-        for k in range(6):
-            t0, t1 = k / 6, (k + 1) / 6
-            ax, az = s * 0.8 * (1 - t0), z1 + (hz - 0.15 - z1) * t0
-            bx, bz = s * 0.8 * (1 - t1), z1 + (hz - 0.15 - z1) * t1
-            cx, cz = (ax + bx) / 2, (az + bz) / 2
-            m.box("paint", (cx - 0.06, hy - 0.06, min(az, bz)), (cx + 0.06, hy + 0.06, max(az, bz)), color=STEEL)
+    for sx in (-1, 1):
+        beam(m, (sx * 0.8, hy, z1 - 0.1), (hx + sx * 0.05, hy, hz - 0.2), 0.12, 0.12, STEEL)
     m.box("paint", (hx - 0.09, hy - 0.08, hz - 0.3), (hx + 0.09, hy + 0.08, hz), color=BLACK)  # the coupler
     m.box("paint", (0.18, GROUND + 0.05, JACK_Z - 0.03), (0.24, hy + 0.25, JACK_Z + 0.03), color=STEEL)  # the jack
     m.box("paint", (0.14, GROUND + 0.02, JACK_Z - 0.07), (0.28, GROUND + 0.05, JACK_Z + 0.07), color=BLACK)
