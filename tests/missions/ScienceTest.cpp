@@ -186,7 +186,8 @@ TEST_F(Quake, ShakeAmplitudeReachesATenthWithinAThirdOfASecondAndHolds) {
   Enter();
   Run(3.8);
   EXPECT_EQ(quake->Shaker, 0);
-  while (!quake->StartShake) Run(1.0 / 60);
+  for (int i = 0; i < 60 && !quake->StartShake; ++i) Run(1.0 / 60);
+  ASSERT_TRUE(quake->StartShake);
   Run(0.15);
   EXPECT_NEAR(quake->Shaker, 0.05f, 1e-4f);
   Run(0.15);  // 0.3 s of shaking
