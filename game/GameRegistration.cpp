@@ -65,7 +65,9 @@
 #include "game/missions/KillJoint.h"
 #include "game/missions/Makara.h"
 #include "game/missions/Military.h"
+#include "game/missions/Science.h"
 #include "game/missions/Story.h"
+#include "game/missions/TrailerWheel.h"
 #include "game/missions/TutoTextScaler.h"
 #include "game/missions/Yukler.h"
 #include "game/vehicle/ATVDireksiyon.h"
@@ -156,6 +158,9 @@ void RegisterGameTypes() {
   RegisterComponent<MilitaryATVtoSUV>();
   RegisterComponent<AntonScript>();
   RegisterComponent<DirectorScript>();
+  RegisterComponent<LevelScienceEarthQuake>();
+  RegisterComponent<LevelScienceTrailerDrop>();
+  RegisterComponent<TrailerWheel>();
   // Combat.
   RegisterComponent<Turret>();
   RegisterComponent<TurretArea>();

@@ -4,7 +4,8 @@ mode, trophies and options, the pause menu, each level at its start, and each ve
 cabin view, at quality 0 and 3; and the main menu and the tutorial at the window and phone sizes the
 layouts are made for (the start-up screen, the menu, its level list, the tutorial); and the sandbox
 answering the truck at set moments of the drives in tests/level/environment/ (pines breaking, the mud
-patch, the river crossing, the lake's bed under water, the rock blown up and the guide arrows). Every picture is a headless run of the game (rendered off-screen) from a fresh
+patch, the river crossing, the lake's bed under water, the rock blown up and the guide arrows); and the truck towing the trailer
+round a bend, beside the dropped trailer. Every picture is a headless run of the game (rendered off-screen) from a fresh
 store; a page, index.html, shows them side by side.
 
     tools/gallery.py [--out build/gallery] [--game build/release/app/game] [--jobs 2] [--only NAME ...]
@@ -12,7 +13,9 @@ store; a page, index.html, shows them side by side.
 import argparse
 import concurrent.futures
 import html
+import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -42,9 +45,36 @@ def tap(scene, path, size, at):
 class Shot:
     """One run of the game: its scene, saved settings, input and the pictures it takes (time, name)."""
 
-    def __init__(self, group, title, scene, prefs, pictures, size=SIZE, inputs=(), quality=None):
+    def __init__(self, group, title, scene, prefs, pictures, size=SIZE, inputs=(), quality=None, content=None):
         self.group, self.title, self.scene, self.size = group, title, scene, size
         self.prefs, self.pictures, self.inputs, self.quality = prefs, pictures, list(inputs), quality
+        self.content = content  # content(folder): a scene of its own added to a copy of content/
+
+
+def trailer_yard(content):
+    """The flat placeholder level with the trailer hitched behind its first truck and the dropped trailer
+    standing beside, as "TrailerYard" (no shipped scene carries a trailer, so the recordings keep theirs)."""
+    with open(os.path.join(content, "scenes", "Military.scene.json")) as f:
+        scene = json.load(f)
+    vehicles = next(o for o in scene["objects"] if o.get("name") == "Vehicles")
+    first = vehicles["children"][0] = dict(vehicles["children"][0], id="firstTruck")
+    x, y, z = first["position"]
+    scene["objects"] += [
+        {"template": "Trailer", "position": [x, y, z - 6.55],
+         "overrides": {"ConfigurableJoint.connectedBody": {"ref": "firstTruck", "component": "Rigidbody"}}},
+        # Put down at its resting height: a fall from the trucks' start height tips it onto its tail.
+        {"template": "DroppedTrailer", "position": [x - 6, 0.3, z - 2], "rotation": [0, 35, 0]}]
+    # A camera of its own, standing off to the right behind the pair: the chase view sits over the trailer.
+    camera = next(o for o in scene["objects"] if o.get("tag") == "MainCamera")
+    camera["components"] = [c for c in camera["components"] if c["type"] not in ("SmoothFollow", "Kamera")]
+    camera["position"], camera["rotation"] = [x + 13, y + 4, z - 17], [12, -40, 0]
+    with open(os.path.join(content, "scenes", "TrailerYard.scene.json"), "w") as f:
+        json.dump(scene, f)
+    with open(os.path.join(content, "build.json")) as f:
+        build = json.load(f)
+    build["scenes"].append("TrailerYard")
+    with open(os.path.join(content, "build.json"), "w") as f:
+        json.dump(build, f)
 
 
 def shots():
@@ -77,6 +107,10 @@ def shots():
             inputs = [line.strip() for line in f if line.strip() and not line.startswith("#")]
         out.append(Shot("environment", drive, "Forest", dict(settings, GameMode=1, FreeCarNo=0), pictures,
                         inputs=inputs, quality=3))
+    # The truck and the trailer parked beside the dropped one, then towing it round at full lock.
+    out.append(Shot("trailer", "towing", "TrailerYard", dict(settings, GameMode=0, LevelState=0),
+                    [(2.0, "trailer_parked"), (6.0, "trailer_bend"), (8.5, "trailer_circle")],
+                    inputs=["2.5 key w down", "4.0 key d down"], quality=3, content=trailer_yard))
     for size in SIZES:
         tag = "%dx%d" % size
         out.append(Shot("sizes", tag, "Start", settings, [(3.0, "startup_" + tag)], size=size))
@@ -95,6 +129,12 @@ def file_name(shot, picture):
 def render(game, out, shot):
     with tempfile.TemporaryDirectory() as tmp:
         store = os.path.join(tmp, "progress.db")
+        env = None
+        if shot.content:
+            content = os.path.join(tmp, "content")
+            shutil.copytree(os.path.join(ROOT, "content"), content)
+            shot.content(content)
+            env = dict(os.environ, GAME_CONTENT_DIR=content)
         make_store(store, shot.prefs)
         args = [game, "--headless", "--scene", shot.scene, "--store", store, "--seed", "1",
                 "--size", "%dx%d" % shot.size, "--seconds", "%.2f" % (max(t for t, _ in shot.pictures) + 0.2)]
@@ -105,7 +145,7 @@ def render(game, out, shot):
             args += ["--input", script]
         for t, picture in shot.pictures:
             args += ["--screenshot", "%.2f:%s" % (t, os.path.join(out, file_name(shot, picture)))]
-        r = subprocess.run(args, capture_output=True, text=True, cwd=ROOT)
+        r = subprocess.run(args, capture_output=True, text=True, cwd=ROOT, env=env)
         missing = [p for _, p in shot.pictures if not os.path.exists(os.path.join(out, file_name(shot, p)))]
         if r.returncode != 0 or missing:
             return "%s %s: exit %d, missing %s\n%s" % (shot.scene, shot.title, r.returncode, missing, r.stderr[-2000:])
@@ -114,7 +154,7 @@ def render(game, out, shot):
 
 def page(out, all_shots):
     rows = []
-    for group in ["screens", "levels", "vehicles", "environment", "sizes"]:
+    for group in ["screens", "levels", "vehicles", "environment", "trailer", "sizes"]:
         rows.append("<h2>%s</h2>" % html.escape(group))
         if group == "sizes":
             rows.append('<div class="row">')
