@@ -2,10 +2,12 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joints.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/scene/SceneBuilder.h"
 #include "game/common/LevelEnd.h"
@@ -19,6 +21,8 @@ Vector3 Turret::AimPoint(const Transform& target, Vector3 velocity) {
 
 void Turret::Awake() { FindTarget(); }
 
+void Turret::Start() { shot_.Load(*this, myClip); }
+
 void Turret::FindTarget() {
   if (myTarget) return;
   if (GameObject* player = GameObject::FindWithTag("Player")) myTarget = player->GetComponent<Rigidbody>();
@@ -31,7 +35,7 @@ void Turret::Update() {
   if (myTarget) transform()->LookAt(AimPoint(*myTarget->transform(), myTarget->velocity()));
   if (Bullet) Instantiate(Bullet, transform()->position(), transform()->rotation());
   Fire = false;
-  level_ops::PlayOnce(*this, myClip);
+  shot_.Play(*this);
   StartCoroutine(Rearm());
 }
 
@@ -97,6 +101,26 @@ void Bullet::OnCollisionEnter(const Collision& collision) {
     Log::Error("Bullet: Holes needs three entries");
   }
   Destroy(gameObject());
+}
+
+namespace {
+void SeatPart(Transform* node, Rigidbody* vehicle) {
+  node->gameObject()->layer = DriverBody::kLayer;
+  if (HingeJoint* hinge = node->gameObject()->GetComponent<HingeJoint>(); hinge && !hinge->connectedBody)
+    hinge->connectedBody = vehicle;
+  for (Transform* child : node->children()) SeatPart(child, vehicle);
+}
+}  // namespace
+
+void DriverBody::Awake() {
+  Physics::IgnoreLayerCollision(kLayer, LayerMask::kVehicle);
+  Physics::IgnoreLayerCollision(kLayer, LayerMask::kWheel);
+  Physics::IgnoreLayerCollision(kLayer, kLayer);
+  Rigidbody* vehicle = nullptr;
+  for (Transform* t = transform()->parent(); t && !vehicle; t = t->parent())
+    vehicle = t->gameObject()->GetComponent<Rigidbody>();
+  if (!vehicle) Log::Warning(gameObject()->name, ": no vehicle body above the driver");
+  SeatPart(transform(), vehicle);
 }
 
 void JointCleaner::Release(Transform* node, Rigidbody* vehicle) {

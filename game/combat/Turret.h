@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/combat/CombatSound.h"
 
 namespace engine {
 class Collider;
@@ -21,6 +22,7 @@ class Turret : public engine::Component {
   engine::AssetRef myClip;
 
   void Awake() override;
+  void Start() override;
   void Update() override;
   // The point the target would reach in 1 s moving straight ahead at its speed.
   static engine::Vector3 AimPoint(const engine::Transform& target, engine::Vector3 velocity);
@@ -33,6 +35,7 @@ class Turret : public engine::Component {
  private:
   void FindTarget();
   engine::Routine Rearm();
+  CombatSound shot_;
 };
 
 // The turret's wake-up zone: the player inside keeps it firing.
@@ -63,6 +66,17 @@ class Bullet : public engine::Component {
 
  private:
   bool hit_ = false;
+};
+
+// On the root of a driver's jointed body seated in a vehicle. Its parts go on a layer of their own that
+// touches neither the vehicle's body, nor its wheels, nor the other parts: a body seated inside the
+// vehicle's collider never pushes the vehicle or itself, while bullets and the ground still meet it. A
+// part's hinge left without a connected body joins the vehicle's body (the nearest one above).
+class DriverBody : public engine::Component {
+ public:
+  static constexpr int kLayer = 10;
+  void Awake() override;
+  static void Describe(engine::TypeBuilder<DriverBody>&) {}
 };
 
 // On the driver's hips: "KillMe" frees every hinge of the body, which falls loose, and fails the level 3 s
