@@ -1,9 +1,10 @@
-// The heaviest combat moment, headless and without drawing: six turrets firing at a truck, their bullets
-// in flight, a missile salvo from its roof every 1.2 s, and a blast throwing forty pieces of debris. The
-// CPU time is per frame (1/60 s); after the fight the counters say how many of the objects it made are
-// left once their lifetimes are over (none should be).
+// The heaviest combat moment, headless and without drawing: six turrets firing at a truck (each shot
+// heard), their bullets in flight, a missile salvo from its roof every 1.2 s, and a blast throwing forty
+// pieces of debris. The CPU time is per frame (1/60 s); after the fight the counters say how many of the
+// objects it made are left once their lifetimes are over (none should be).
 #include <benchmark/benchmark.h>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Store.h"
@@ -27,6 +28,7 @@ static void BM_CombatFrame(benchmark::State& state) {
   static bool registered = (RegisterEveryType(), true);
   (void)registered;
   Prefs::Install(nullptr);
+  AudioSource::contentRoot = GAME_CONTENT_DIR;
   Log::SetConsole(false);  // the damage bar is not here: every hit's "BulletTime" warns
   Engine engine;
   PhysicsWorld physics;
@@ -58,8 +60,10 @@ static void BM_CombatFrame(benchmark::State& state) {
     float a = i * 1.047f;
     GameObject* gun = GameObject::Create("Turret");
     gun->transform()->SetPosition({1 + 30 * std::cos(a), 3, 1 + 30 * std::sin(a)});
+    gun->AddComponent<AudioSource>()->playOnAwake = false;
     auto* t = gun->AddComponent<Turret>();
     t->Bullet = Content("TurretBullet");
+    t->myClip = {"sounds/turret_shot.ogg"};
     t->myTarget = truck->GetComponent<Rigidbody>();
     turrets.push_back(t);
   }

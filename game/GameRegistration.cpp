@@ -166,6 +166,7 @@ void RegisterGameTypes() {
   RegisterComponent<TurretArea>();
   RegisterComponent<Bullet>();
   RegisterComponent<JointCleaner>();
+  RegisterComponent<DriverBody>();
   RegisterComponent<FireWeapon>();
   RegisterComponent<BigCannon>();
   RegisterComponent<MissileLauncher>();

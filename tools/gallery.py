@@ -4,9 +4,10 @@ mode, trophies and options, the pause menu, each level at its start, and each ve
 cabin view, at quality 0 and 3; and the main menu and the tutorial at the window and phone sizes the
 layouts are made for (the start-up screen, the menu, its level list, the tutorial); and the sandbox
 answering the truck at set moments of the drives in tests/level/environment/ (pines breaking, the mud
-patch, the river crossing, the lake's bed under water, the rock blown up and the guide arrows); and the truck towing the trailer
-round a bend, beside the dropped trailer. Every picture is a headless run of the game (rendered off-screen) from a fresh
-store; a page, index.html, shows them side by side.
+patch, the river crossing, the lake's bed under water, the rock blown up and the guide arrows); the truck towing the
+trailer round a bend, beside the dropped trailer; and the turret of the sandbox's timed run firing at the truck.
+Every picture is a headless run of the game (rendered off-screen) from a fresh store; a page, index.html, shows them
+side by side.
 
     tools/gallery.py [--out build/gallery] [--game build/release/app/game] [--jobs 2] [--only NAME ...]
 """
@@ -35,6 +36,10 @@ ENVIRONMENT = [("trees", [(11.0, "tree_hit"), (13.0, "tree_fallen")]),
                ("river", [(14.2, "river_spray"), (15.0, "river_foam")]),
                ("lake", [(19.5, "lake_shore"), (22.0, "lake_under_water"), (31.0, "lake_canopy_soaked")]),
                ("north", [(16.3, "rock_blast"), (17.0, "rock_fragments"), (25.0, "guide_arrows")])]
+# The truck's timed run in the sandbox's career state 0, toward the turret (ahead on the left) as it
+# starts firing at the truck.
+COMBAT = ("tests/missions/drives/timed_run.txt",
+          [(6.0, "turret_ahead"), (7.0, "turret_firing"), (8.0, "turret_near")])
 
 
 def tap(scene, path, size, at):
@@ -111,6 +116,11 @@ def shots():
     out.append(Shot("trailer", "towing", "TrailerYard", dict(settings, GameMode=0, LevelState=0),
                     [(2.0, "trailer_parked"), (6.0, "trailer_bend"), (8.5, "trailer_circle")],
                     inputs=["2.5 key w down", "4.0 key d down"], quality=3, content=trailer_yard))
+    drive, pictures = COMBAT
+    with open(os.path.join(ROOT, drive)) as f:
+        inputs = [line.strip() for line in f if line.strip() and not line.startswith("#")]
+    out.append(Shot("combat", "turret", "Forest", dict(settings, GameMode=0, LevelState=0, LoadLevel=3), pictures,
+                    inputs=inputs, quality=3))
     for size in SIZES:
         tag = "%dx%d" % size
         out.append(Shot("sizes", tag, "Start", settings, [(3.0, "startup_" + tag)], size=size))
@@ -154,7 +164,7 @@ def render(game, out, shot):
 
 def page(out, all_shots):
     rows = []
-    for group in ["screens", "levels", "vehicles", "environment", "trailer", "sizes"]:
+    for group in ["screens", "levels", "vehicles", "environment", "trailer", "combat", "sizes"]:
         rows.append("<h2>%s</h2>" % html.escape(group))
         if group == "sizes":
             rows.append('<div class="row">')

@@ -16,9 +16,9 @@ import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CONTENT = os.path.normpath(os.path.join(HERE, "..", "content"))
-GENERATORS = ["make_models.py", "make_terrain_maps.py", "make_sandbox.py", "make_menu_content.py",
-              "make_ads_content.py", "vehicle_templates.py", "make_placeholder_levels.py", "make_tutorial_route.py",
-              "make_sounds.py", "make_effects.py", "make_trailer.py"]
+GENERATORS = ["make_models.py", "make_combat_models.py", "make_terrain_maps.py", "make_sandbox.py",
+              "make_menu_content.py", "make_ads_content.py", "vehicle_templates.py", "make_placeholder_levels.py",
+              "make_tutorial_route.py", "make_sounds.py", "make_effects.py", "make_trailer.py"]
 
 
 def run_all(out):

@@ -19,6 +19,11 @@ is then set by the player's rpm through the sound source's playback speed, which
   wood          a trunk cracking and falling
   birds         forest birdsong, looped
   water         a running stream, looped
+  turret_shot   a turret's shot: a sharp crack with a short tail, eight a second while it fires
+  cannon_blast  the roof cannon firing: a heavy boom, the muzzle's crack and a rolling echo
+  missile_launch  a missile leaving its rack: the motor's ignition pop and a whoosh that falls away
+  blast_warning   the scripted blast's warning: two quick rising beeps and a fizzing fuse
+  blast         the scripted blast itself: a close, dry bang with debris raining down
 """
 import math
 import os
@@ -306,11 +311,71 @@ def water():
     return normalise(mix(flow, [a * b * 0.5 for a, b in zip(burble, mod)]), 0.5)
 
 
+def turret_shot():
+    # Under 0.12 s, so shots 0.125 s apart never overlap into a drone.
+    rng = random.Random(25)
+    crack = envelope(highpass(noise(0.11, rng), 1200), 0.0005, 0.008)
+    body = envelope(bandpass(noise(0.11, rng), 450, 1.2), 0.001, 0.025)
+    thump = envelope(sweep(0.11, 180, 70), 0.001, 0.02)
+    return fade(normalise(mix(crack, gain(body, 1.5), gain(thump, 0.8)), 0.85), 0.004)
+
+
+def cannon_blast():
+    rng = random.Random(26)
+    crack = envelope(highpass(noise(2.5, rng), 1500), 0.0005, 0.015)
+    boom = envelope(sweep(2.5, 90, 35), 0.002, 0.35)
+    body = envelope(lowpass(noise(2.5, rng), 900), 0.002, 0.12)
+    echo = silence(0.28) + envelope(lowpass(noise(2.2, rng), 400), 0.08, 0.6)
+    return fade(normalise(mix(gain(crack, 0.7), gain(boom, 1.3), body, gain(echo, 0.45)), 0.95), 0.03)
+
+
+def missile_launch():
+    rng = random.Random(27)
+    pop = envelope(bandpass(noise(1.6, rng), 600, 1.0), 0.001, 0.03)
+    # The motor's roar, a band of noise whose centre falls as the missile leaves.
+    roar = noise(1.6, rng)
+    n = len(roar)
+    out, lo = [], 0.0
+    for i, v in enumerate(roar):
+        cutoff = 4000 * (0.25 ** (i / n))
+        a = 1 - math.exp(-2 * math.pi * cutoff / RATE)
+        lo += a * (v - lo)
+        out.append(lo)
+    whoosh = envelope(highpass(out, 250), 0.06, 0.45, hold=0.25)
+    return fade(normalise(mix(gain(pop, 1.2), whoosh), 0.85), 0.03)
+
+
+def blast_warning():
+    rng = random.Random(28)
+    beeps = []
+    for start in (0.0, 0.22):
+        b = envelope(sweep(0.14, 1300, 1750, 0.5), 0.005, 0.06, hold=0.05)
+        beeps.append(silence(start) + b)
+    fizz = silence(0.45) + envelope(bandpass(noise(0.5, rng), 5000, 1.5), 0.05, 0.2, hold=0.2)
+    return fade(normalise(mix(*beeps, gain(fizz, 0.6)), 0.7), 0.01)
+
+
+def blast():
+    rng = random.Random(29)
+    bang = envelope(lowpass(noise(2.8, rng), 5000), 0.001, 0.06)
+    boom = envelope(sweep(2.8, 110, 40), 0.002, 0.3)
+    rumble = envelope(lowpass(noise(2.8, rng), 200), 0.01, 0.7)
+    debris = []
+    t = 0.35
+    while t < 2.2:
+        debris.append(silence(t) + envelope(bandpass(noise(0.12, rng), rng.uniform(700, 2500), 4), 0.001, 0.02))
+        t += rng.uniform(0.04, 0.2)
+    return fade(normalise(mix(bang, gain(boom, 1.2), gain(normalise(rumble, 1), 0.5),
+                              *[gain(d, 0.25) for d in debris]), 0.95), 0.05)
+
+
 SOUNDS = {
     "engine": engine, "engine_start": engine_start, "skid": skid,
     "gear1": lambda: gear(21, 1.0), "gear2": lambda: gear(22, 0.85),
     "crash1": lambda: crash(23, 110), "crash2": lambda: crash(24, 80), "explosion": explosion,
     "hiss": hiss, "splash": splash, "rock": rock, "wood": wood, "birds": birds, "water": water,
+    "turret_shot": turret_shot, "cannon_blast": cannon_blast, "missile_launch": missile_launch,
+    "blast_warning": blast_warning, "blast": blast,
 }
 
 

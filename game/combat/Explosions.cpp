@@ -8,6 +8,12 @@
 
 using namespace engine;
 
+void ExplosionBig::Start() {
+  if (Sounds.size() < 2) Log::Error(gameObject()->name, ": ExplosionBig needs a warning and a blast sound");
+  if (!Sounds.empty()) warning_.Load(*this, Sounds[0]);
+  if (Sounds.size() >= 2) blast_.Load(*this, Sounds[1]);
+}
+
 void ExplosionBig::OnTriggerEnter(Collider* other) {
   if (level_ops::IsPlayer(other)) Patlat = true;
 }
@@ -24,10 +30,9 @@ void ExplosionBig::Update() {
 }
 
 Routine ExplosionBig::Blast() {
-  if (Sounds.size() < 2) Log::Error(gameObject()->name, ": ExplosionBig needs a warning and a blast sound");
-  if (!Sounds.empty()) level_ops::PlayOnce(*this, Sounds[0]);
+  warning_.Play(*this);
   co_await WaitForSeconds(1.0f);
-  if (Sounds.size() >= 2) level_ops::PlayOnce(*this, Sounds[1]);
+  blast_.Play(*this);
   if (transform()->childCount() > 0)
     transform()->GetChild(0)->gameObject()->SetActive(true);
   else

@@ -3,6 +3,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/combat/CombatSound.h"
 
 namespace engine {
 class Collider;
@@ -20,6 +21,7 @@ class ExplosionBig : public engine::Component {
   float radius = 0;
   std::vector<engine::AssetRef> Sounds;
 
+  void Start() override;
   void OnTriggerEnter(engine::Collider* other) override;
   void Update() override;
   float shake() const { return Shaker; }
@@ -31,6 +33,7 @@ class ExplosionBig : public engine::Component {
  private:
   engine::Routine Blast();
   float Shaker = 0;
+  CombatSound warning_, blast_;  // decoded at the start: the blast's frame reads no file
 };
 
 // Removes its object, with everything under it, `myTime` seconds of game time after it starts.

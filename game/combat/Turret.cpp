@@ -2,10 +2,12 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joints.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/scene/SceneBuilder.h"
 #include "game/common/LevelEnd.h"
@@ -19,6 +21,8 @@ Vector3 Turret::AimPoint(const Transform& target, Vector3 velocity) {
 
 void Turret::Awake() { FindTarget(); }
 
+void Turret::Start() { shot_.Load(*this, myClip); }
+
 void Turret::FindTarget() {
   if (myTarget) return;
   if (GameObject* player = GameObject::FindWithTag("Player")) myTarget = player->GetComponent<Rigidbody>();
@@ -31,7 +35,7 @@ void Turret::Update() {
   if (myTarget) transform()->LookAt(AimPoint(*myTarget->transform(), myTarget->velocity()));
   if (Bullet) Instantiate(Bullet, transform()->position(), transform()->rotation());
   Fire = false;
-  level_ops::PlayOnce(*this, myClip);
+  shot_.Play(*this);
   StartCoroutine(Rearm());
 }
 
@@ -67,12 +71,53 @@ namespace {
 Quaternion Turned(Quaternion r) { return r * Quaternion::Euler(0, 180, 0); }
 }  // namespace
 
+void Bullet::FixedUpdate() {
+  if (hit_) return;
+  Rigidbody* body = GetComponent<Rigidbody>();
+  if (!body) return;
+  Vector3 now = body->position();
+  Vector3 point;
+  if (GameObject* crossed = swept_ ? Crossed(now, &point) : nullptr) {
+    transform()->SetPosition(point);
+    Hit(crossed);
+    return;
+  }
+  from_ = now;
+  swept_ = true;
+}
+
+GameObject* Bullet::Crossed(Vector3 to, Vector3* point) const {
+  Vector3 way = to - from_;
+  float length = way.Magnitude();
+  if (length < 1e-4f) return nullptr;
+  RaycastHit hit;
+  bool triggers = Physics::queriesHitTriggers;
+  Physics::queriesHitTriggers = false;  // zones are no obstacle
+  bool met = Physics::Raycast(from_, way / length, &hit, length);
+  Physics::queriesHitTriggers = triggers;
+  Rigidbody* own = GetComponent<Rigidbody>();
+  if (!met || (own && hit.rigidbody == own)) return nullptr;
+  *point = hit.point;
+  return hit.rigidbody ? hit.rigidbody->gameObject() : hit.collider ? hit.collider->gameObject() : nullptr;
+}
+
 void Bullet::OnCollisionEnter(const Collision& collision) {
   if (hit_) return;
-  hit_ = true;
   GameObject* hit = collision.rigidbody  ? collision.rigidbody->gameObject()
                     : collision.collider ? collision.collider->gameObject()
                                          : nullptr;
+  // The step that brought it here may have passed through something first.
+  Vector3 point;
+  if (GameObject* crossed = swept_ ? Crossed(transform()->position(), &point) : nullptr;
+      crossed && crossed != hit) {
+    transform()->SetPosition(point);
+    hit = crossed;
+  }
+  Hit(hit);
+}
+
+void Bullet::Hit(GameObject* hit) {
+  hit_ = true;
   Vector3 at = transform()->position();
   Quaternion facing = Turned(transform()->rotation());
   Transform* root = hit ? hit->transform()->root() : nullptr;
@@ -97,6 +142,38 @@ void Bullet::OnCollisionEnter(const Collision& collision) {
     Log::Error("Bullet: Holes needs three entries");
   }
   Destroy(gameObject());
+}
+
+void DriverBody::Awake() {
+  Physics::IgnoreLayerCollision(kLayer, LayerMask::kVehicle);
+  Physics::IgnoreLayerCollision(kLayer, LayerMask::kWheel);
+  Physics::IgnoreLayerCollision(kLayer, kLayer);
+  Rigidbody* vehicle = nullptr;
+  for (Transform* t = transform()->parent(); t && !vehicle; t = t->parent())
+    vehicle = t->gameObject()->GetComponent<Rigidbody>();
+  if (!vehicle) Log::Warning(gameObject()->name, ": no vehicle body above the driver");
+  std::vector<Transform*> parts{transform()};
+  for (size_t i = 0; i < parts.size(); ++i) {
+    GameObject* part = parts[i]->gameObject();
+    part->layer = kLayer;
+    HingeJoint* hinge = part->GetComponent<HingeJoint>();
+    if (hinge && !hinge->connectedBody) hinge->connectedBody = vehicle;
+    if (Rigidbody* body = part->GetComponent<Rigidbody>(); body && hinge && body->useGravity) {
+      body->useGravity = false;
+      seated_.push_back(body);
+    }
+    for (Transform* child : parts[i]->children()) parts.push_back(child);
+  }
+}
+
+void DriverBody::Update() {
+  std::erase_if(seated_, [](const Ref<Rigidbody>& body) {
+    if (!body) return true;
+    if (body->gameObject()->GetComponent<HingeJoint>()) return false;
+    body->useGravity = true;
+    body->WakeUp();
+    return true;
+  });
 }
 
 void JointCleaner::Release(Transform* node, Rigidbody* vehicle) {

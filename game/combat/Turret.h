@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/combat/CombatSound.h"
 
 namespace engine {
 class Collider;
@@ -21,6 +22,7 @@ class Turret : public engine::Component {
   engine::AssetRef myClip;
 
   void Awake() override;
+  void Start() override;
   void Update() override;
   // The point the target would reach in 1 s moving straight ahead at its speed.
   static engine::Vector3 AimPoint(const engine::Transform& target, engine::Vector3 velocity);
@@ -33,6 +35,7 @@ class Turret : public engine::Component {
  private:
   void FindTarget();
   engine::Routine Rearm();
+  CombatSound shot_;
 };
 
 // The turret's wake-up zone: the player inside keeps it firing.
@@ -48,13 +51,16 @@ class TurretArea : public engine::Component {
 
 // A projectile: scattered up to 8° at launch, gone after 5 s or at its first hit. A hit on the player's
 // vehicle leaves a hole on the part, shoves the vehicle and counts as damage; a hit on the driver's
-// body ("mixamorig" parts) kills the driver.
+// body ("mixamorig" parts) kills the driver. A bullet covers more than a metre in a physics step, far
+// more than a limb is thick, so the path of every step is swept as well: the first solid thing on it
+// is the hit, even when the step jumped over it.
 class Bullet : public engine::Component {
  public:
   std::vector<engine::TemplateRef> Holes;
   float Force = 0;
 
   void Start() override;
+  void FixedUpdate() override;
   void OnCollisionEnter(const engine::Collision& collision) override;
   static void Describe(engine::TypeBuilder<Bullet>& t) {
     ENGINE_FIELDS(t, Holes, Force);
@@ -62,7 +68,29 @@ class Bullet : public engine::Component {
   }
 
  private:
+  // The first solid object between the position before the last step and `to`, and where it was met.
+  engine::GameObject* Crossed(engine::Vector3 to, engine::Vector3* point) const;
+  void Hit(engine::GameObject* hit);
   bool hit_ = false;
+  bool swept_ = false;
+  engine::Vector3 from_;
+};
+
+// On the root of a driver's jointed body seated in a vehicle. Its parts go on a layer of their own that
+// touches neither the vehicle's body, nor its wheels, nor the other parts: a body seated inside the
+// vehicle's collider never pushes the vehicle or itself, while bullets and the ground still meet it. A
+// part's hinge left without a connected body joins the vehicle's body (the nearest one above). The seat
+// bears the driver's weight, so a part carries none while its hinge holds (a chain of hinges would
+// sag under it and rock the vehicle); a part whose hinge is gone falls.
+class DriverBody : public engine::Component {
+ public:
+  static constexpr int kLayer = 10;
+  void Awake() override;
+  void Update() override;
+  static void Describe(engine::TypeBuilder<DriverBody>&) {}
+
+ private:
+  std::vector<engine::Ref<engine::Rigidbody>> seated_;
 };
 
 // On the driver's hips: "KillMe" frees every hinge of the body, which falls loose, and fails the level 3 s

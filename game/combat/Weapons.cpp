@@ -30,6 +30,7 @@ void FireWeapon::Fires() {
 }
 
 void BigCannon::Start() {
+  blast_.Load(*this, FireSound);
   if (!Namlu) Log::Error(transform()->root()->gameObject()->name, " Silahı namlu tanımlanmadı");
 }
 
@@ -64,11 +65,13 @@ Routine BigCannon::Shot() {
   Transform* root = transform()->root();
   if (Rigidbody* body = root->gameObject()->GetComponent<Rigidbody>())
     body->AddForce(-root->forward() * (200000000.0f * Time::deltaTime()));
-  level_ops::PlayOnce(*this, FireSound);
+  blast_.Play(*this);
   co_await WaitForSeconds(4.0f);
   if (myParts) myParts->Stop();
   FiredIt = false;
 }
+
+void MissileLauncher::Start() { launch_.Load(*this, LaunchSound); }
 
 void MissileLauncher::Update() {
   if (FirePressed()) Fire();
@@ -86,7 +89,10 @@ Routine MissileLauncher::Salvo() {
   for (int i = 0; i < Count; ++i) {
     Transform* from = Dots[static_cast<size_t>(Random::Range(0, static_cast<int>(Dots.size())))].get();
     Transform* facing = Dots[static_cast<size_t>(Random::Range(0, static_cast<int>(Dots.size())))].get();
-    if (from && facing) Instantiate(Missile, from->position(), facing->rotation(), transform());
+    if (from && facing) {
+      Instantiate(Missile, from->position(), facing->rotation(), transform());
+      launch_.Play(*this);
+    }
     co_await WaitForSeconds(0.4f);
   }
 }

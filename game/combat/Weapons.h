@@ -3,6 +3,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/render/ParticleSystem.h"
+#include "game/combat/CombatSound.h"
 
 namespace engine {
 class Collider;
@@ -50,6 +51,7 @@ class BigCannon : public engine::Component {
   engine::Routine Shot();
   bool FiredIt = false;
   float Shaker = 0;
+  CombatSound blast_;
 };
 
 // The roof launcher: a salvo of `Count` missiles, one every 0.4 s from random launch points.
@@ -58,17 +60,20 @@ class MissileLauncher : public engine::Component {
   int Count = 3;
   std::vector<engine::Ref<engine::Transform>> Dots;
   engine::TemplateRef Missile;
+  engine::AssetRef LaunchSound;  // played on the launcher's sound source as each missile leaves
 
+  void Start() override;
   void Update() override;
   void Fire();
   void FireNow() { Fire(); }
   static void Describe(engine::TypeBuilder<MissileLauncher>& t) {
-    ENGINE_FIELDS(t, Count, Dots, Missile);
+    ENGINE_FIELDS(t, Count, Dots, Missile, LaunchSound);
     t.Message("Fire", &MissileLauncher::Fire).Message("FireNow", &MissileLauncher::FireNow);
   }
 
  private:
   engine::Routine Salvo();
+  CombatSound launch_;
 };
 
 // A missile: speeds up toward 50 units per second along its own forward axis, wobbling in yaw in step

@@ -128,6 +128,34 @@ TEST_F(Combat, BulletHitsDamageTheVehicleAndKillTheDriverOnlyThroughMixamorigPar
   }
 }
 
+// A bullet covers 0.8 m a physics step here: a 4 cm plate of the driver is hit wherever the steps fall.
+TEST_F(Combat, AFastBulletHitsAThinPartItsStepsWouldJumpOver) {
+  Put(car, kZone);
+  GameObject::Create("CarDamage")->AddComponent<MessageLog>();
+  auto* hips = GameObject::Create("mixamorig:Hips")->AddComponent<MessageLog>();
+  GameObject* plate = GameObject::Create("mixamorig:Spine");
+  plate->transform()->SetParent(car->transform(), false);
+  plate->transform()->SetLocalPosition({0, 2, 0});
+  plate->AddComponent<BoxCollider>()->size = {1, 1, 0.04f};
+  plate->AddComponent<Rigidbody>()->isKinematic = true;
+  Run(0.05);
+  for (float d : {0.5f, 0.7f, 0.9f, 1.1f, 1.3f}) {  // a whole step's length of starting points
+    SCOPED_TRACE(d);
+    hips->killMe = 0;
+    Ref<GameObject> b =
+        Instantiate({"TestBullet", TestContent()}, kZone + Vector3(0, 2, -d), Quaternion::identity());
+    Run(0.3);
+    EXPECT_FALSE(b);
+    EXPECT_EQ(hips->killMe, 1) << "the bullet passed through";
+    GameObject* hole = GameObject::Find("Hole(Clone)");
+    ASSERT_NE(hole, nullptr);
+    EXPECT_EQ(hole->transform()->parent(), plate->transform());
+    EXPECT_NEAR(hole->transform()->position().z, kZone.z, 0.15f)
+        << "the hole is not where the bullet met the plate";
+    Destroy(hole);
+  }
+}
+
 TEST_F(Combat, BulletsScatterUpToEightDegreesAboutXAndZ) {
   float widest = 0;
   for (int i = 0; i < 40; ++i) {
