@@ -9,9 +9,9 @@ class Collision;
 }
 
 // A rock the vehicle's weapon can blow up: aimed at from within `Distanc`, it shows the fire button
-// (the first child of "WeaponFire") and becomes the target of the fire button on "FireButtons"; "Explode" hides the rock, sets off
-// `ExploParticle`, plays its sound and throws its kinematic fragments apart. Once exploded it ignores
-// aiming. The key E explodes it too (desktop testing).
+// (the first child of "WeaponFire") and becomes the target of the fire button on "FireButtons"; "Explode"
+// hides the rock, sets off `ExploParticle`, plays its sound and throws its kinematic fragments apart. Once
+// exploded it ignores aiming. The key E explodes it too (desktop testing).
 class ExplodableRocks : public engine::Component {
  public:
   std::vector<engine::Ref<engine::Rigidbody>> Parts;
