@@ -33,6 +33,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "engine/scene/FileScenes.h"
+#include "engine/ui/ModalOverlay.h"
 #include "engine/ui/PointerInput.h"
 #include "game/GameRegistration.h"
 #include "game/level/Telemetry.h"
@@ -295,6 +296,10 @@ void GameRun::OpenInput() {
   if (!source_ && !opt_.headless) OpenLiveInput();
   input_ = std::make_unique<InputSystem>(*engine_, std::move(source_));
   if (!opt_.replayPath.empty()) input_->CollectHashes(true);
+  // A full-screen ad takes the input, as on a phone: the game reads none while one is up.
+  input_->blocked = [platform = platform_.get()] {
+    return platform->fullScreenShowing() || ModalOverlay::Shown();
+  };
   // Taps reach a simulated ad on top before the user interface below it.
   adsView_ = std::make_unique<SimulatedAdsView>(*platform_);
   engine_->AddSystem(adsView_.get());

@@ -51,8 +51,8 @@ Rect SimulatedAdsView::CloseButton(const SimulatedPlatform::VisibleAd& ad) {
 // A tap that goes down and up on the same ad: on a full-screen ad's close button it closes the ad,
 // elsewhere on an ad it is a click. The topmost ad under the finger takes it.
 void SimulatedAdsView::BeginFrame() {
-  for (int i = 0; i < Input::touchCount(); ++i) {
-    Touch t = Input::GetTouch(i);
+  // The fingers as the devices give them: the game's are blocked while an ad covers it.
+  for (const Touch& t : Input::unblocked().touches) {
     Vector2 p = TopLeft(t.position);
     if (t.phase == TouchPhase::Began) {
       downs_[t.fingerId] = p;

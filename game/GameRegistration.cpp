@@ -38,6 +38,7 @@
 #include "game/environment/WaterTrigger.h"
 #include "game/environment/destroyAfter.h"
 #include "game/flow/Achivementer.h"
+#include "game/flow/BelowTopBanner.h"
 #include "game/flow/CanvasBoyut.h"
 #include "game/flow/CanvasScale.h"
 #include "game/flow/CityActivator.h"
@@ -96,6 +97,7 @@ void RegisterGameTypes() {
   RegisterComponent<typeWriter>();
   RegisterComponent<typeText>();
   RegisterComponent<CanvasBoyut>();
+  RegisterComponent<BelowTopBanner>();
   engine::CanvasScaler::screenRule = FittedCanvasScaleFactor;  // what a scaler with followScreen applies
   RegisterComponent<ReklamInterstitial>();
   RegisterComponent<Achivementer>();

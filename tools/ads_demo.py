@@ -58,7 +58,7 @@ INPUT = ("# menu: Play, the tutorial card; the level: pause, close the ad, resum
          tap(25.4, "Start", "AdLayer/InHouseCanvas/InHouseAd/Window/Close") +
          tap(26.0, "Tutorial", "GameCanvas/PauseMenu/Panel/Resume") +
          tap(28.0, "Tutorial", "GameCanvas/InGame/PauseButton"))
-SHOTS = {"fill": [8, 19, 29], "no-fill": [8, 19.5, 29.5]}
+SHOTS = {"fill": [8, 10.8, 19, 29], "no-fill": [8, 10.8, 19.5, 29.5]}
 
 
 def picture(path, colour):

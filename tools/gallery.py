@@ -129,6 +129,11 @@ def shots():
                         inputs=tap("Main", "Canvas/PauseMenuIcons/Play", size, 1.0)))
         out.append(Shot("sizes", tag, "Tutorial", dict(settings, GameMode=0, LevelState=0), [(2.5, "level_" + tag)],
                         size=size))
+        # From the start-up, so the ad layer runs: the simulated top banner (7 s in) over the menu, then over
+        # the tutorial entered from the level list; the titles stand below it.
+        out.append(Shot("sizes", tag, "Start", settings, [(11.5, "menu_banner_" + tag), (17.5, "level_banner_" + tag)],
+                        size=size, inputs=tap("Main", "Canvas/PauseMenuIcons/Play", size, 12.0) +
+                        tap("Main", "Canvas/List/LevelPanel/Page1/Card 20/Entry", size, 13.2)))
     return out
 
 

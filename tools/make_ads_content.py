@@ -40,9 +40,10 @@ def close_button(pid, pos, amin=(1, 1)):
 
 def full_screen(title):
     def window(pid):
-        # While a full-screen window is up the game all but stops (PauseOnShow).
+        # While a full-screen window is up the game all but stops (PauseOnShow) and gets no input
+        # (ModalOverlay): the window takes it.
         return obj("Window", comps=[rect((0, 0), (1, 1), (0, 0)), image((0.02, 0.02, 0.03, 0.96)),
-                                    {"type": "PauseOnShow"}], children=[
+                                    {"type": "PauseOnShow"}, {"type": "ModalOverlay"}], children=[
             obj("Title", (0, -70), [rect((0.5, 1), (0.5, 1), (900, 70)), text(title, 44, CREAM, True)]),
             obj("Picture", (0, 20), [rect(size=(520, 520)), dict(image((1, 1, 1, 1)), id=pid + "Image")]),
             play_button(pid, (0, 90), (320, 84), (0.5, 0)),
@@ -151,11 +152,12 @@ def ad_layer():
         {"type": "NotificationController"},
         {"type": "DOAdsTestKey", "fields": {"Panel": {"ref": "adsTestPanel"}}},
     ], "children": [
-        # In-house windows draw above the game's canvases.
-        obj("InHouseCanvas", comps=[{"type": "Canvas", "fields": {"sortingOrder": 50}}, {"type": "CanvasScaler"},
-                                    {"type": "CanvasBoyut"}], children=placements),
-        obj("AdsTestCanvas", comps=[{"type": "Canvas", "fields": {"sortingOrder": 60}}, {"type": "CanvasScaler"},
-                                    {"type": "CanvasBoyut"}], children=[test_panel()]),
+        # In-house windows draw above everything the game draws, its canvases and the immediate-mode
+        # pass (the steering wheel) alike.
+        obj("InHouseCanvas", comps=[{"type": "Canvas", "fields": {"sortingOrder": 50, "overImmediateMode": True}},
+                                    {"type": "CanvasScaler"}, {"type": "CanvasBoyut"}], children=placements),
+        obj("AdsTestCanvas", comps=[{"type": "Canvas", "fields": {"sortingOrder": 60, "overImmediateMode": True}},
+                                    {"type": "CanvasScaler"}, {"type": "CanvasBoyut"}], children=[test_panel()]),
     ]}
 
 

@@ -420,10 +420,16 @@ def main_scene():
               "children": [
                   obj("Band", (0, -80), [rect((0, 1), (1, 1), (0, 160)), image((0.05, 0.05, 0.06, 0.72))]),
                   obj("Stripe", (0, -162), [rect((0, 1), (1, 1), (0, 5)), image(ORANGE)]),
-                  obj("Title", (0, -68), [rect((0, 1), (1, 1), (0, 90)),
-                                          text("OFFROAD TRUCK", 64, CREAM, True), shadow(4, 0.8)]),
-                  obj("Subtitle", (0, -128), [rect((0, 1), (1, 1), (0, 36)),
-                                              text("MUD  ·  RIVERS  ·  HEAVY CARGO", 24, (0.95, 0.6, 0.2, 1))]),
+                  # The title and its line move below a top banner's strip while one shows, shrinking
+                  # to stay inside the band.
+                  obj("Heading", (0, -84), [rect((0, 1), (1, 1), (0, 128)),
+                                            {"type": "BelowTopBanner", "fields": {"bottom": BAND - 7, "gap": 4}}],
+                      children=[
+                          obj("Title", (0, -48), [rect((0, 1), (1, 1), (0, 90)),
+                                                  text("OFFROAD TRUCK", 64, CREAM, True), shadow(4, 0.8)]),
+                          obj("Subtitle", (0, -108), [rect((0, 1), (1, 1), (0, 36)),
+                                                      text("MUD  ·  RIVERS  ·  HEAVY CARGO", 24, (0.95, 0.6, 0.2, 1))]),
+                      ]),
                   icons(),
                   obj("FreeItems", comps=[rect((0, 0), (1, 1), (0, 0))], children=[free_panel()]),
                   obj("TrophiList", comps=[rect((0, 0), (1, 1), (0, 0))], children=[trophy_panel()]),

@@ -5,7 +5,12 @@
 
 namespace engine {
 
-InputRecord Input::current_, Input::previous_;
+InputRecord Input::current_, Input::previous_, Input::unblocked_;
+bool Input::blocked_ = false;
+std::vector<KeyCode> Input::keysOff_;
+std::vector<int> Input::fingersOff_;
+std::vector<std::string> Input::axesOff_;
+bool Input::sticksOff_[2] = {false, false}, Input::triggersOff_[2] = {false, false};
 float Input::horizontal_ = 0, Input::vertical_ = 0;
 bool Input::gamepadInUse_ = false;
 float Input::gamepadIdle_ = 0;
@@ -154,9 +159,78 @@ Vector3 Input::acceleration() {
   return Vector3(horizontal_, vertical_, -1);  // smoothed key axes stay within -1..1
 }
 
-void Input::Apply(const InputRecord& record, float seconds) {
+InputRecord Input::Shielded(const InputRecord& r, bool blocked) {
+  bool anyOff = blocked || !keysOff_.empty() || !fingersOff_.empty() || !axesOff_.empty() || sticksOff_[0] ||
+                sticksOff_[1] || triggersOff_[0] || triggersOff_[1];
+  if (!anyOff) return r;
+  InputRecord out = r;
+
+  // What a block holds off stays off until the device lets go of it.
+  if (blocked) keysOff_ = r.keys;
+  std::erase_if(keysOff_, [&](KeyCode k) { return !Has(r, k); });
+  std::erase_if(out.keys, [&](KeyCode k) { return std::binary_search(keysOff_.begin(), keysOff_.end(), k); });
+
+  auto isOff = [&](int id) {
+    return std::find(fingersOff_.begin(), fingersOff_.end(), id) != fingersOff_.end();
+  };
+  if (blocked)
+    for (const Touch& t : r.touches)
+      if (!isOff(t.fingerId)) fingersOff_.push_back(t.fingerId);
+  out.touches.clear();
+  for (const Touch& t : r.touches) {
+    if (!isOff(t.fingerId)) {
+      out.touches.push_back(t);
+      continue;
+    }
+    // A finger the game was following ends for it now, where the game last saw it.
+    for (const Touch& seen : previous_.touches)
+      if (seen.fingerId == t.fingerId && seen.phase != TouchPhase::Ended &&
+          seen.phase != TouchPhase::Canceled)
+        out.touches.push_back({t.fingerId, seen.position, {}, TouchPhase::Canceled});
+  }
+  std::erase_if(fingersOff_, [&](int id) {
+    for (const Touch& t : r.touches)
+      if (t.fingerId == id) return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    return true;
+  });
+
+  if (blocked)
+    for (auto& [name, value] : r.axes)
+      if (value != 0 && std::find(axesOff_.begin(), axesOff_.end(), name) == axesOff_.end())
+        axesOff_.push_back(name);
+  std::erase_if(axesOff_, [&](const std::string& name) {
+    const float* v = ScriptAxis(r, name);
+    return !v || *v == 0;
+  });
+  std::erase_if(out.axes, [&](const auto& a) {
+    return std::find(axesOff_.begin(), axesOff_.end(), a.first) != axesOff_.end();
+  });
+
+  // Sticks and triggers: off until back at rest (the dead zone already gives exact zeros).
+  const GamepadState& g = r.gamepad;
+  Vector2* sticks[2] = {&out.gamepad.leftStick, &out.gamepad.rightStick};
+  float* triggers[2] = {&out.gamepad.leftTrigger, &out.gamepad.rightTrigger};
+  const Vector2 stickIn[2] = {g.leftStick, g.rightStick};
+  const float triggerIn[2] = {g.leftTrigger, g.rightTrigger};
+  for (int i = 0; i < 2; ++i) {
+    sticksOff_[i] = stickIn[i] != Vector2() && (sticksOff_[i] || blocked);
+    triggersOff_[i] = triggerIn[i] != 0 && (triggersOff_[i] || blocked);
+    if (sticksOff_[i]) *sticks[i] = Vector2();
+    if (triggersOff_[i]) *triggers[i] = 0;
+  }
+
+  if (blocked) {
+    out.mouseScroll = Vector2();
+    out.acceleration = Vector3(0, 0, -1);  // the device read as lying flat: no tilt steering
+  }
+  return out;
+}
+
+void Input::Apply(const InputRecord& record, float seconds, bool blocked) {
   previous_ = std::move(current_);
-  current_ = record;
+  unblocked_ = record;
+  blocked_ = blocked;
+  current_ = Shielded(record, blocked);
   const InputRecord& r = current_;
   horizontal_ = Smooth(horizontal_, KeyAxis(r, true), seconds);
   vertical_ = Smooth(vertical_, KeyAxis(r, false), seconds);
@@ -176,7 +250,12 @@ void Input::Apply(const InputRecord& record, float seconds) {
 }
 
 void Input::Reset() {
-  current_ = previous_ = InputRecord();
+  current_ = previous_ = unblocked_ = InputRecord();
+  blocked_ = false;
+  keysOff_.clear();
+  fingersOff_.clear();
+  axesOff_.clear();
+  sticksOff_[0] = sticksOff_[1] = triggersOff_[0] = triggersOff_[1] = false;
   horizontal_ = vertical_ = 0;
   gamepadInUse_ = false;
   gamepadIdle_ = 0;

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/input/InputRecord.h"
@@ -45,8 +46,17 @@ class Input {
   static const KeyCode* ButtonKeys(const std::string& name);
 
   static const InputRecord& current() { return current_; }
-  // Takes the next frame's record; `seconds` is the unscaled frame time.
-  static void Apply(const InputRecord& record, float seconds);
+  // The frame's record as the devices gave it: for the layer that takes the input while the game's is
+  // blocked (a full-screen ad and its close button). Equal to current() while nothing is blocked.
+  static const InputRecord& unblocked() { return unblocked_; }
+  // Whether this frame's input is kept from the game.
+  static bool blocked() { return blocked_; }
+  // Takes the next frame's record; `seconds` is the unscaled frame time. While `blocked` (something
+  // over the game holds the input, as a full-screen ad does on a phone) the game reads nothing pressed:
+  // no keys, buttons, touches, script axes, gamepad sticks or triggers, scroll or tilt. What was held
+  // when the block began is let go (a touch ends as Canceled) and stays out of the game until the
+  // player releases it, so nothing held across the block comes back stuck or presses on its own.
+  static void Apply(const InputRecord& record, float seconds, bool blocked = false);
   static void Reset();
 
   static constexpr float kGamepadIdleSeconds = 5.0f;
@@ -55,7 +65,15 @@ class Input {
   static bool Held(const InputRecord& r, KeyCode key);
   // Whether any key of the button is held now; `before` says the same of the previous frame.
   static bool ButtonHeld(const std::string& name, bool* before);
-  static InputRecord current_, previous_;
+  // The record the game reads: `r` less everything held off.
+  static InputRecord Shielded(const InputRecord& r, bool blocked);
+  static InputRecord current_, previous_, unblocked_;
+  static bool blocked_;
+  // Held through a block and not yet released: kept from the game.
+  static std::vector<KeyCode> keysOff_;
+  static std::vector<int> fingersOff_;
+  static std::vector<std::string> axesOff_;
+  static bool sticksOff_[2], triggersOff_[2];
   static float horizontal_, vertical_;  // smoothed keyboard values
   static bool gamepadInUse_;
   static float gamepadIdle_;

@@ -32,7 +32,7 @@ void InputSystem::BeginFrame() {
   double seconds = frameSeconds_ >= 0 ? frameSeconds_ : Time::unscaledDeltaTime();
   InputRecord record = source_->Next(Time::realtimeSinceStartup());
   if (recording_) recording_->push_back({seconds, record});
-  Input::Apply(record, static_cast<float>(seconds));
+  Input::Apply(record, static_cast<float>(seconds), blocked && blocked());
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,11 @@ class InputSystem : public EngineSystem {
   const std::vector<uint64_t>& secondHashes() const { return hashes_; }
 
   void BeginFrame() override;
+
+  // Asked at the start of every frame: while it returns true the game reads no input (Input::Apply).
+  // It reads state the run itself makes (what is on the screen), so a replay blocks the same frames; the
+  // recording keeps what the devices gave.
+  std::function<bool()> blocked;
 
  private:
   Engine& engine_;

@@ -29,23 +29,33 @@ void ForHandlers(GameObject* o, F f) {
 }
 
 Vector2 ToGui(Vector2 p) { return {p.x, static_cast<float>(Screen::height()) - p.y}; }
-}  // namespace
 
-GameObject* EventSystem::HandlerAt(Vector2 p) {
-  std::vector<UiElement> elements = CollectUiElements();
+// The topmost element under the point that stops pointers, or null.
+const UiElement* Topmost(const std::vector<UiElement>& elements, Vector2 p) {
   for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
     const Graphic* g = it->object->GetComponent<Graphic>();
     if (!g || !g->enabled() || !g->raycastTarget || !it->layout.rect.Contains(p)) continue;
     if (it->clip.width > 0 && !it->clip.Contains(p)) continue;
-    // The press belongs to the nearest object at or above the graphic that takes pointers.
-    for (Transform* t = it->object->transform(); t; t = t->parent()) {
-      bool handles = false;
-      ForHandlers(t->gameObject(), [&](PointerHandler&) { handles = true; });
-      if (handles) return t->gameObject();
-    }
-    return nullptr;  // stopped by a graphic that takes nothing
+    return &*it;
   }
   return nullptr;
+}
+
+GameObject* HandlerOf(const UiElement* e) {
+  if (!e) return nullptr;
+  // The press belongs to the nearest object at or above the graphic that takes pointers.
+  for (Transform* t = e->object->transform(); t; t = t->parent()) {
+    bool handles = false;
+    ForHandlers(t->gameObject(), [&](PointerHandler&) { handles = true; });
+    if (handles) return t->gameObject();
+  }
+  return nullptr;  // stopped by a graphic that takes nothing
+}
+}  // namespace
+
+GameObject* EventSystem::HandlerAt(Vector2 p) {
+  std::vector<UiElement> elements = CollectUiElements();
+  return HandlerOf(Topmost(elements, p));
 }
 
 bool EventSystem::IsPointerOverGameObject(Vector2 p) {
@@ -56,10 +66,14 @@ bool EventSystem::IsPointerOverGameObject(Vector2 p) {
 }
 
 void EventSystem::PointerDown(int id, Vector2 p) {
+  std::vector<UiElement> elements = CollectUiElements();
+  const UiElement* top = Topmost(elements, p);
   Pressed& pr = PressedPointers()[id];
-  pr = {Ref<GameObject>(HandlerAt(p)), p, p, true};
+  pr = {Ref<GameObject>(HandlerOf(top)), p, p, true};
   PointerEventData e{id, p, p, {}};
   ForHandlers(pr.target.get(), [&](PointerHandler& h) { h.OnPointerDown(e); });
+  // A window drawn over the immediate-mode pass keeps the press from the controls under it.
+  if (top && top->overImmediateMode) return;
   auto& list = presses();
   int64_t frame = Time::frameCount();
   list.erase(std::remove_if(list.begin(), list.end(), [&](const Press& q) { return q.frame < frame - 1; }),

@@ -5,18 +5,19 @@
 
 namespace engine {
 
+// The fingers as the devices give them: while the game's input is blocked, the layer over it (a
+// full-screen window of the interface) still takes presses.
 void PointerInput::BeginFrame() {
-  if (captured && captured()) {
-    // Released far off every element, so nothing under the finger counts it as a click.
-    if (!wasCaptured_)
-      for (int i = 0; i < Input::touchCount(); ++i)
-        EventSystem::PointerUp(Input::GetTouch(i).fingerId, {-1e6f, -1e6f});
-    wasCaptured_ = true;
-    return;
-  }
-  wasCaptured_ = false;
-  for (int i = 0; i < Input::touchCount(); ++i) {
-    Touch t = Input::GetTouch(i);
+  const std::vector<Touch>& touches = Input::unblocked().touches;
+  bool held = captured && captured();
+  bool covered = held || Input::blocked();
+  // Released far off every element, so nothing under the finger counts it as a click; the finger's
+  // later moves and its release then belong to no element.
+  if (covered && !wasCovered_)
+    for (const Touch& t : touches) EventSystem::PointerUp(t.fingerId, {-1e6f, -1e6f});
+  wasCovered_ = covered;
+  if (held) return;
+  for (const Touch& t : touches) {
     switch (t.phase) {
       case TouchPhase::Began: EventSystem::PointerDown(t.fingerId, t.position); break;
       case TouchPhase::Moved:

@@ -14,12 +14,14 @@ class PointerInput : public EngineSystem {
   void BeginFrame() override;
 
   // While it returns true, a layer over everything (a full-screen ad) holds the pointers: the user
-  // interface gets none, and a press it was holding is let go without a click.
+  // interface gets none, and a press it was holding is let go without a click. While the game's input
+  // is blocked (Input::blocked()) presses held from before are let go the same way, and new ones still
+  // reach the interface: the window on top that blocks it takes them.
   std::function<bool()> captured;
 
  private:
   Engine& engine_;
-  bool wasCaptured_ = false;
+  bool wasCovered_ = false;
 };
 
 }  // namespace engine

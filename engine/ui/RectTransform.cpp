@@ -55,8 +55,8 @@ ScreenRect Intersect(const ScreenRect& a, const ScreenRect& b) {
   return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
-void Walk(GameObject* o, const Space& space, ScreenRect clip, std::vector<UiElement>& out) {
-  UiElement e{o, {RectOf(space), space.scale}, clip};
+void Walk(GameObject* o, const Space& space, ScreenRect clip, bool over, std::vector<UiElement>& out) {
+  UiElement e{o, {RectOf(space), space.scale}, clip, over};
   out.push_back(e);
   if (ScrollRect* sr = o->GetComponent<ScrollRect>(); sr && sr->enabled()) {
     clip = Intersect(clip, e.layout.rect);
@@ -65,7 +65,7 @@ void Walk(GameObject* o, const Space& space, ScreenRect clip, std::vector<UiElem
   for (Transform* c : o->transform()->children()) {
     GameObject* child = c->gameObject();
     if (!child->activeSelf()) continue;
-    Walk(child, ChildSpace(space, child), clip, out);
+    Walk(child, ChildSpace(space, child), clip, over, out);
   }
 }
 
@@ -80,10 +80,12 @@ std::vector<UiElement> CollectUiElements() {
                                   return p && p->gameObject()->GetComponentInParent<Canvas>();
                                 }),
                  canvases.end());
-  std::stable_sort(canvases.begin(), canvases.end(),
-                   [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) {
+    if (a->overImmediateMode != b->overImmediateMode) return b->overImmediateMode;
+    return a->sortingOrder < b->sortingOrder;
+  });
   std::vector<UiElement> out;
-  for (Canvas* c : canvases) Walk(c->gameObject(), CanvasSpace(*c), {}, out);
+  for (Canvas* c : canvases) Walk(c->gameObject(), CanvasSpace(*c), {}, c->overImmediateMode, out);
   return out;
 }
 

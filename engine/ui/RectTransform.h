@@ -45,12 +45,14 @@ struct ElementLayout {
 // Null objects and objects outside any canvas give an empty layout.
 ElementLayout LayoutOf(const GameObject* element);
 
-// Every active element of every enabled canvas in drawing order (canvases by sorting order, then each
-// tree depth first in sibling order), with its layout and the clip of the scroll views around it.
+// Every active element of every enabled canvas in drawing order (the canvases under the immediate-mode
+// pass, then those over it, each group by sorting order; each tree depth first in sibling order), with
+// its layout and the clip of the scroll views around it.
 struct UiElement {
   GameObject* object;
   ElementLayout layout;
-  ScreenRect clip;  // width 0: none
+  ScreenRect clip;                 // width 0: none
+  bool overImmediateMode = false;  // its canvas draws over the immediate-mode pass
 };
 std::vector<UiElement> CollectUiElements();
 

@@ -5,6 +5,7 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ModalOverlay.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScaleToFit.h"
@@ -28,6 +29,7 @@ void RegisterUiTypes() {
   RegisterComponent<Slider>();
   RegisterComponent<ScrollRect>();
   RegisterComponent<ScaleToFit>();
+  RegisterComponent<ModalOverlay>();
 }
 
 }  // namespace engine

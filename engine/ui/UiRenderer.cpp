@@ -144,29 +144,34 @@ void AddElement(UiMesh& mesh, const UiElement& e) {
   DrawElement(mesh, e, false, {}, {});
 }
 
-// The canvases draw first among the overlays, under the immediate-mode pass.
+void DrawCanvases(Renderer& r, bool overImmediateMode) {
+  std::vector<UiElement> elements = CollectUiElements();
+  if (r.warming()) {
+    if (overImmediateMode) return;  // warmed with the others
+    // A first draw reads and uploads an element's pictures and bakes its fonts: each element is a
+    // piece of its own, drawn alone, so no held frame does a whole canvas's.
+    for (const UiElement& e : elements) {
+      if (!r.WarmPiece()) continue;
+      UiMesh mesh;
+      AddElement(mesh, e);
+      DrawUiMesh(r, mesh);
+    }
+    return;
+  }
+  UiMesh mesh;
+  for (const UiElement& e : elements)
+    if (e.overImmediateMode == overImmediateMode) AddElement(mesh, e);
+  DrawUiMesh(r, mesh);
+}
+
+// The game's canvases draw first among the overlays, under the immediate-mode pass (order 10); the
+// canvases over it (the ad layer's windows) after it.
 struct Registrar {
   Registrar() {
     Renderer::AddOverlay(
-        0,
-        [](Renderer& r) {
-          std::vector<UiElement> elements = CollectUiElements();
-          if (r.warming()) {
-            // A first draw reads and uploads an element's pictures and bakes its fonts: each element
-            // is a piece of its own, drawn alone, so no held frame does a whole canvas's.
-            for (const UiElement& e : elements) {
-              if (!r.WarmPiece()) continue;
-              UiMesh mesh;
-              AddElement(mesh, e);
-              DrawUiMesh(r, mesh);
-            }
-            return;
-          }
-          UiMesh mesh;
-          for (const UiElement& e : elements) AddElement(mesh, e);
-          DrawUiMesh(r, mesh);
-        },
-        true);
+        0, [](Renderer& r) { DrawCanvases(r, false); }, true);
+    Renderer::AddOverlay(
+        15, [](Renderer& r) { DrawCanvases(r, true); }, true);
   }
 };
 const Registrar registrar;

@@ -8,16 +8,23 @@
 #include <functional>
 #include <sstream>
 
+#include "ads/core/IH_AdsManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/Store.h"
+#include "engine/platform/AdMobSdk.h"
+#include "engine/platform/MainThreadQueue.h"
+#include "engine/platform/SimulatedPlatform.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneBuilder.h"
 #include "engine/scene/SceneParser.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "game/common/GameKeys.h"
+#include "game/flow/BelowTopBanner.h"
 #include "game/flow/PauseResumeMenu.h"
 #include "game/vehicle/TolvaCarControllerV2.h"
 #include "game/vehicle/TolvaUIController.h"
@@ -36,9 +43,9 @@ struct Size {
 };
 const Size kSizes[] = {{1280, 720}, {1920, 1080}, {2400, 1080}, {3200, 1440}, {1080, 2400}, {2560, 1080}};
 
-void SetScreen(Size s) {
+void SetScreen(Size s, float dpi = 160) {
   auto device = std::make_unique<FakeDevice>();
-  device->width = s.w, device->height = s.h;
+  device->width = s.w, device->height = s.h, device->dpi = dpi;
   Application::SetDevice(std::move(device));
 }
 
@@ -224,6 +231,139 @@ TEST_F(ScreenLayout, LevelCanvasHoldsAtEverySize) {
       ExpectHolds(end->name, size, ControlsUnder(end));
       end->SetActive(false);
     }
+  }
+}
+
+// A banner at the top of the screen, as each kind the game shows draws it: a network's strip (its size in
+// density-independent pixels) or an in-house window (canvas units, on the ad layer's canvas).
+struct TopBanner {
+  const char* name;
+  admob::AdSize networkSize;  // width 0: an in-house window instead
+  bool smart = false;         // the network's adaptive full-width size for the screen
+  Vector2 windowSize{};       // x 0: full width
+};
+const TopBanner kBanners[] = {
+    {"AdMob phone banner", {320, 50}},
+    {"AdMob tablet banner", {468, 90}},
+    {"AdMob smart banner", {0, 0}, true},
+    {"in-house top banner", {0, 0}, false, {728, 90}},
+    {"in-house smart banner", {0, 0}, false, {0, 90}},
+};
+
+// The ad layer's pieces a banner needs: the simulated networks and the in-house registry with a strip.
+struct BannerFixture {
+  BannerFixture() {
+    MainThreadQueue::Reset();
+    GameObject* canvas = GameObject::Create("InHouseCanvas");
+    canvas->AddComponent<Canvas>()->overImmediateMode = true;
+    canvas->AddComponent<CanvasScaler>()->followScreen = true;
+    window = GameObject::Create("Window");
+    window->transform()->SetParent(canvas->transform(), false);
+    window->AddComponent<RectTransform>();
+    GameObject* holder = GameObject::Create("AdLayer");
+    registry = holder->AddComponent<ads::IH_AdsManager>();
+    promo = holder->AddComponent<ads::CrossPromoController>();
+    promo->PromoWindow = Ref<GameObject>(window);
+  }
+  void Show(const TopBanner& b) {
+    Hide();
+    if (b.networkSize.width > 0 || b.smart) {
+      admob::AdSize size = b.smart ? admob::AdSize::AnchoredAdaptiveFullWidth() : b.networkSize;
+      banner = platform.admob().CreateBannerView("unit", size, admob::AdPosition::Top);
+      banner->LoadAd({});
+      platform.Poll(t += 1);
+      return;
+    }
+    auto* rt = window->GetComponent<RectTransform>();
+    bool full = b.windowSize.x == 0;
+    rt->anchorMin = full ? Vector2(0, 1) : Vector2(0.5f, 1);
+    rt->anchorMax = full ? Vector2(1, 1) : Vector2(0.5f, 1);
+    rt->sizeDelta = b.windowSize;
+    window->transform()->SetLocalPosition({0, -b.windowSize.y / 2, 0});
+    registry->TopBanner = registry->SmartBanner = Ref<ads::CrossPromoController>();
+    (full ? registry->SmartBanner : registry->TopBanner) = Ref<ads::CrossPromoController>(promo);
+    window->SetActive(true);
+  }
+  void Hide() {
+    if (banner) banner->Destroy();
+    banner.reset();
+    window->SetActive(false);
+  }
+  SimulatedPlatform platform;
+  std::shared_ptr<admob::BannerView> banner;
+  GameObject* window = nullptr;
+  ads::IH_AdsManager* registry = nullptr;
+  ads::CrossPromoController* promo = nullptr;
+  double t = 0;
+};
+
+// Pixels below the screen's top edge.
+float TopOf(const ScreenRect& r, Size s) { return s.h - (r.y + r.height); }
+float BottomOf(const ScreenRect& r, Size s) { return s.h - r.y; }
+
+// Each kind of top banner at each size (and a landscape phone's real density): the menu's title and its
+// line and the level's title stand below the strip, readable, and inside their band where it has the
+// room; without a banner they stand where the scene put them.
+TEST_F(ScreenLayout, TitlesStayBelowATopBannerAtEverySize) {
+  struct Display {
+    Size size;
+    float dpi;
+  };
+  std::vector<Display> screens;
+  for (Size size : kSizes) screens.push_back({size, 96});  // a desktop's density
+  screens.push_back({{2400, 1080}, 420});                  // a phone's
+  for (const char* scene : {"Main.scene.json", "Tutorial.scene.json"}) {
+    bool menu = std::string(scene) == "Main.scene.json";
+    keys::Quality.Set(3);
+    Build(scene);
+    BannerFixture ads;
+    GameObject* heading = GameObject::Find(menu ? "Heading" : "Title");
+    ASSERT_NE(heading, nullptr);
+    auto* clearance = heading->GetComponent<BelowTopBanner>();
+    ASSERT_NE(clearance, nullptr);
+    std::vector<GameObject*> texts;
+    if (menu)
+      for (Transform* c : heading->transform()->children()) texts.push_back(c->gameObject());
+    else
+      texts.push_back(heading);
+    for (const Display& screen : screens) {
+      SetScreen(screen.size, screen.dpi);
+      ads.Hide();
+      clearance->LateUpdate();
+      std::vector<ScreenRect> designed;
+      for (GameObject* t : texts) designed.push_back(LayoutOf(t).rect);
+      float perUnit = LayoutOf(heading).scale.y;
+      for (const TopBanner& b : kBanners) {
+        SCOPED_TRACE(std::string(scene) + ", " + b.name + " at " + std::to_string(screen.size.w) + "x" +
+                     std::to_string(screen.size.h) + ", " + std::to_string(int(screen.dpi)) + " dpi");
+        ads.Show(b);
+        float strip = 0;
+        for (const auto& ad : ads.platform.visibleAds()) strip = std::max(strip, ad.y + ad.height);
+        if (ads.window->activeSelf()) strip = BottomOf(LayoutOf(ads.window).rect, screen.size);
+        ASSERT_GT(strip, 0);
+        clearance->LateUpdate();
+        for (size_t i = 0; i < texts.size(); ++i) {
+          ScreenRect r = LayoutOf(texts[i]).rect;
+          EXPECT_GE(TopOf(r, screen.size) + 0.5f, std::min(strip, TopOf(designed[i], screen.size)))
+              << texts[i]->name << " " << Show(r) << " under the strip's " << strip << " px";
+          EXPECT_GE(r.height, designed[i].height * 0.5f - 0.5f) << texts[i]->name << " shrunk past reading";
+          // Inside the band, wherever the band leaves room under the strip for it at half its size.
+          float bandBottom = (menu ? 158 : 170) * perUnit;
+          if (strip + 4 * perUnit + 0.5f * LayoutOf(heading).rect.height <= bandBottom) {
+            EXPECT_LE(BottomOf(r, screen.size), bandBottom + 0.5f)
+                << texts[i]->name << " " << Show(r) << " leaves its band";
+          }
+        }
+      }
+      ads.Hide();
+      clearance->LateUpdate();
+      for (size_t i = 0; i < texts.size(); ++i) {
+        ScreenRect r = LayoutOf(texts[i]).rect;
+        EXPECT_NEAR(r.y, designed[i].y, 0.01f);
+        EXPECT_NEAR(r.height, designed[i].height, 0.01f);
+      }
+    }
+    engine.DestroySceneObjects();
   }
 }
 

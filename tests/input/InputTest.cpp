@@ -133,3 +133,80 @@ TEST_F(InputTest, TouchesAndPointer) {
 }
 
 }  // namespace
+
+// A full-screen ad blocks the game's input: what was held when it came up is let go at once and stays
+// let go until the device releases it, so nothing comes back held (or presses itself) after the ad.
+TEST_F(InputTest, ABlockLetsGoOfWhatWasHeldAndKeepsItOffUntilReleased) {
+  InputRecord held = Keys({KeyCode::W, KeyCode::Space, KeyCode::Mouse0});
+  held.touches = {{0, {10, 10}, {}, TouchPhase::Stationary}, {3, {200, 120}, {}, TouchPhase::Moved}};
+  held.axes = {{"Horizontal", -0.6f}};
+  held.gamepad = {true, {0.7f, 0}, {0, 0.5f}, 0, 0.9f};
+  held.mouseScroll = {0, 2};
+  Frames(held, 30);
+  ASSERT_TRUE(Input::GetKey(KeyCode::W));
+
+  // The first blocked frame: nothing reads as held, and each finger the game was following ends for it.
+  held.touches[1].position = {260, 140};
+  Input::Apply(held, kFrame, true);
+  EXPECT_TRUE(Input::blocked());
+  EXPECT_EQ(Input::unblocked(), held);  // the layer on top still sees everything
+  EXPECT_FALSE(Input::GetKey(KeyCode::W));
+  EXPECT_TRUE(Input::GetKeyUp(KeyCode::W));
+  EXPECT_FALSE(Input::GetButton("Jump"));
+  EXPECT_FALSE(Input::GetMouseButton(0));
+  ASSERT_EQ(Input::touchCount(), 2);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(Input::GetTouch(i).phase, TouchPhase::Canceled);
+  EXPECT_EQ(Input::GetTouch(1).position, Vector2(200, 120));  // where the game last saw it
+  EXPECT_EQ(Input::GetAxisRaw("Horizontal"), 0);
+  EXPECT_EQ(Input::GetAxisRaw("Vertical"), 0);
+  EXPECT_EQ(Input::mouseScrollDelta(), Vector2());
+
+  // A press made under the ad never reaches the game either.
+  InputRecord under = held;
+  under.keys = {KeyCode::A, KeyCode::W, KeyCode::Space, KeyCode::Mouse0};
+  std::sort(under.keys.begin(), under.keys.end());
+  under.touches.push_back({5, {50, 50}, {}, TouchPhase::Began});
+  Input::Apply(under, kFrame, true);
+  EXPECT_EQ(Input::touchCount(), 0);
+  EXPECT_TRUE(Input::current().keys.empty());
+
+  // The ad closes with all of it still held: it stays off for the game.
+  Input::Apply(under, kFrame, false);
+  EXPECT_FALSE(Input::blocked());
+  EXPECT_TRUE(Input::current().keys.empty());
+  EXPECT_EQ(Input::touchCount(), 0);
+  EXPECT_EQ(Input::GetAxisRaw("Horizontal"), 0);
+  EXPECT_EQ(Input::GetAxisRaw("Vertical"), 0);
+
+  // Each comes back once the device let go of it and presses it again; the rest stay off meanwhile.
+  InputRecord released = under;
+  released.keys = {KeyCode::Space};
+  released.touches = {{0, {10, 10}, {}, TouchPhase::Ended}, {3, {260, 140}, {}, TouchPhase::Stationary}};
+  released.axes.clear();
+  released.gamepad.leftStick = {};
+  Input::Apply(released, kFrame);
+  EXPECT_EQ(Input::touchCount(), 0);
+  EXPECT_FALSE(Input::GetButton("Jump"));
+  InputRecord again = Keys({KeyCode::W, KeyCode::Space});
+  again.touches = {{0, {30, 30}, {}, TouchPhase::Began}, {3, {260, 140}, {}, TouchPhase::Stationary}};
+  again.axes = {{"Horizontal", 0.3f}};
+  again.gamepad = {true, {0.7f, 0}, {0, 0.5f}, 0, 0.9f};
+  Input::Apply(again, kFrame);
+  EXPECT_TRUE(Input::GetKeyDown(KeyCode::W));
+  EXPECT_FALSE(Input::GetButton("Jump"));  // never let go
+  ASSERT_EQ(Input::touchCount(), 1);
+  EXPECT_EQ(Input::GetTouch(0).fingerId, 0);
+  EXPECT_FLOAT_EQ(Input::GetAxisRaw("Horizontal"), 0.7f);  // the stick, back from rest
+  EXPECT_EQ(Input::current().gamepad.rightTrigger, 0);     // the trigger, never released
+  EXPECT_EQ(Input::current().gamepad.rightStick, Vector2());
+}
+
+TEST_F(InputTest, ABlockLevelsTheTiltOnlyWhileItLasts) {
+  InputRecord tilted;
+  tilted.hasSensor = true;
+  tilted.acceleration = {0.5f, 0, -0.8f};
+  Input::Apply(tilted, kFrame, true);
+  EXPECT_EQ(Input::acceleration(), Vector3(0, 0, -1));
+  Input::Apply(tilted, kFrame);
+  EXPECT_EQ(Input::acceleration(), tilted.acceleration);  // a pose, not a press: it reads again at once
+}

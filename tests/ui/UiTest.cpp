@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptSource.h"
 #include "engine/ui/Button.h"
@@ -9,6 +10,7 @@
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/GUI.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ModalOverlay.h"
 #include "engine/ui/PointerInput.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -262,6 +264,102 @@ TEST_F(Ui, ImmediateModePassDrawsRotatedTexturesAndAnswersButtons) {
   EventSystem::PointerUp(0, {12, kHeight - 12.0f});
   Draw();
   EXPECT_TRUE(gui->clicked);
+}
+
+// An ad's window on a canvas over the immediate-mode pass draws over what the pass draws (the steering
+// wheel) whatever the sorting orders, and a press on it never reaches the pass's buttons under it.
+TEST_F(Ui, ACanvasOverTheImmediateModePassCoversItAndKeepsItsPresses) {
+  Gui* gui = GameObject::Create("Gui")->AddComponent<Gui>();
+  FullImage(Color::red());
+  canvas_->GetComponent<Canvas>()->sortingOrder = 10;
+  GameObject* ads = GameObject::Create("Ads");
+  Canvas* over = ads->AddComponent<Canvas>();
+  over->overImmediateMode = true;
+  over->sortingOrder = -5;
+  GameObject* window = Element("Window", {0, 0}, {0.5f, 1}, {}, {}, ads);
+  window->AddComponent<Image>()->color = Color::blue();
+  Draw();
+  EXPECT_TRUE(ColorNear(At(45, 60), Color::blue()));    // the bar under the window
+  EXPECT_TRUE(ColorNear(At(110, 60), Color::white()));  // the bar over the game's canvas
+  EXPECT_TRUE(ColorNear(At(140, 100), Color::red()));
+
+  EventSystem::PointerDown(0, {10, kHeight - 10.0f});
+  EventSystem::PointerUp(0, {10, kHeight - 10.0f});
+  Draw();
+  EXPECT_FALSE(gui->clicked);
+  window->SetActive(false);
+  EventSystem::PointerDown(0, {10, kHeight - 10.0f});
+  EventSystem::PointerUp(0, {10, kHeight - 10.0f});
+  Draw();
+  EXPECT_TRUE(gui->clicked);
+}
+
+// A control held by a pointer, as the pedals are; a click may close the window it sits on.
+class Hold : public Component, public PointerHandler {
+ public:
+  bool pressing = false;
+  int clicks = 0;
+  GameObject* closes = nullptr;
+  void OnPointerDown(const PointerEventData&) override { pressing = true; }
+  void OnPointerUp(const PointerEventData&) override { pressing = false; }
+  void OnPointerClick(const PointerEventData&) override {
+    ++clicks;
+    if (closes) closes->SetActive(false);
+  }
+  static void Describe(TypeBuilder<Hold>&) {}
+};
+
+// While a full-screen window that takes the input is up, the game hears neither the key nor the pointer
+// that were held when it came up, the pedal under it is let go, and the window's own button works; after
+// it, nothing held through it comes back until pressed again.
+TEST_F(Ui, AModalWindowTakesTheInputAndLeavesNothingHeld) {
+  GameObject* pedal = Element("Pedal", {0.5f, 0}, {1, 1});
+  pedal->AddComponent<Image>();
+  Hold* held = pedal->AddComponent<Hold>();
+  GameObject* ads = GameObject::Create("Ads");
+  ads->AddComponent<Canvas>()->overImmediateMode = true;
+  GameObject* window = Element("Window", {0, 0}, {1, 1}, {}, {}, ads);
+  window->AddComponent<Image>();
+  window->AddComponent<ModalOverlay>();
+  GameObject* close = Element("Close", {0, 0}, {0.25f, 0.25f}, {}, {}, window);
+  close->AddComponent<Image>();
+  Hold* closeButton = close->AddComponent<Hold>();
+  closeButton->closes = window;
+  window->SetActive(false);
+  std::string error;
+  auto script = ScriptSource::Parse(
+      "0.0 key w down\n0.0 pointer move 120 60\n0.0 pointer down\n"
+      "0.3 pointer up\n0.35 pointer move 20 20\n0.4 pointer down\n0.45 pointer up\n"
+      "0.6 pointer move 120 60\n0.6 pointer down\n0.8 key w up\n0.9 key w down\n",
+      "modal", &error);
+  ASSERT_TRUE(script) << error;
+  InputSystem input(*engine_, std::move(script));
+  input.blocked = [] { return ModalOverlay::Shown(); };
+  PointerInput pointers(*engine_);
+  auto until = [&](double t) {
+    while (Time::realtimeSinceStartup() < t - 1e-6) input.Frame(1.0 / 60);
+  };
+  until(0.1);
+  ASSERT_TRUE(held->pressing);
+  ASSERT_TRUE(Input::GetKey(KeyCode::W));
+
+  window->SetActive(true);
+  until(0.2);
+  EXPECT_TRUE(Input::blocked());
+  EXPECT_FALSE(held->pressing);
+  EXPECT_EQ(held->clicks, 0);
+  EXPECT_FALSE(Input::GetKey(KeyCode::W));
+  EXPECT_EQ(Input::touchCount(), 0);
+
+  until(0.5);  // the old finger lifted, a new one tapped the window's button
+  EXPECT_EQ(closeButton->clicks, 1);
+  EXPECT_FALSE(window->activeSelf());
+  until(0.7);
+  EXPECT_FALSE(Input::blocked());
+  EXPECT_TRUE(held->pressing);              // a fresh press reaches the pedal again
+  EXPECT_FALSE(Input::GetKey(KeyCode::W));  // held since before the window: still off
+  until(1.0);
+  EXPECT_TRUE(Input::GetKey(KeyCode::W));
 }
 
 TEST_F(Ui, ScriptedMouseClicksAButtonThroughTheInputSystem) {
