@@ -56,11 +56,15 @@ def cargo_crates():
     """A cargo load for a truck's bed: three crates under one group, each on a body of its own with the
     fall check (Yukler); a level puts the group under its vehicle."""
     wood = (0.55, 0.4, 0.22, 1)
+    # The headboard ahead of the load is a collider without a body, so it is part of the vehicle's: the
+    # crates lean on it when the vehicle stops hard (a finish holding it dead) rather than fly off.
+    headboard = part("Headboard", (0, 0.5, 1.45), (2.2, 1.0, 0.08), (0.3, 0.3, 0.32, 1))
+    headboard["components"].append({"type": "BoxCollider", "fields": {}})
     return {"name": "CargoCrates", "children": [
         {"name": "Crate%d" % i, "position": [x, 0.4, z], "scale": [0.8, 0.8, 0.8], "components": [
             *mesh("Cube", wood), {"type": "BoxCollider", "fields": {}},
             {"type": "Rigidbody", "fields": {"mass": 60}}, {"type": "Yukler", "fields": {}}]}
-        for i, (x, z) in enumerate([(-0.45, 0), (0.45, 0), (0, 0.9)])]}
+        for i, (x, z) in enumerate([(-0.45, 0), (0.45, 0), (0, 0.9)])] + [headboard]}
 
 
 def mesh(primitive, color, shader="Standard"):
