@@ -491,7 +491,10 @@ def breakables():
                                            "spatialBlend": 1.0, "maxDistance": 120}},
         {"type": "ExplodableRocks", "fields": {
             "Parts": [{"ref": "fragment%d" % k} for k in range(len(parts))], "ExplosionForce": 4.0e5,
-            "ExploParticle": {"template": "Explosion"}, "Distanc": 40.0}}]))
+            "ExploParticle": {"template": "Explosion"}, "Distanc": 40.0,
+            # Career state 5's jeep aims at it with its cannon's barrel (the vehicle is off in every other
+            # state and in free driving, parked at the start, out of the rock's range).
+            "Aimer": {"ref": sandbox_missions.CANNON_BARREL}}}]))
     out.append(obj("BlastFragments", children=parts))
     return out
 

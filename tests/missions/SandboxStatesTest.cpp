@@ -7,7 +7,9 @@
 #include <string>
 
 #include "engine/input/ScriptSource.h"
+#include "engine/physics/Physics.h"
 #include "game/common/GameKeys.h"
+#include "game/environment/ExplodableRocks.h"
 #include "game/flow/PauseResumeMenu.h"
 #include "tests/ShippedLevels.h"
 
@@ -48,8 +50,18 @@ TEST_F(SandboxState, Explore) {
       GameObject* p = GameObject::FindWithTag("Player");
       Vector3 at = p ? p->transform()->position() : Vector3::zero();
       Vector3 f = p ? p->transform()->forward() : Vector3::zero();
-      std::printf("t=%.1f %s pos=(%.1f %.2f %.1f) fwd=(%.2f %.2f)\n", i / 60.0, p ? p->name.c_str() : "-", at.x,
-                  at.y, at.z, f.x, f.z);
+      GameObject* rock = GameObject::Find("BlastRock");
+      GameObject* fire = GameObject::Find("FireButtons");
+      std::printf("t=%.1f %s pos=(%.1f %.2f %.1f) fwd=(%.2f %.2f) rock=%d fire=%d\n", i / 60.0,
+                  p ? p->name.c_str() : "-", at.x, at.y, at.z, f.x, f.z,
+                  rock ? rock->GetComponent<ExplodableRocks>()->Entered : -1, fire != nullptr);
+      if (rock && rock->GetComponent<ExplodableRocks>()->Aimer) {
+        Transform* a = rock->GetComponent<ExplodableRocks>()->Aimer.get();
+        RaycastHit hit;
+        bool h = Physics::Raycast(a->position(), a->forward(), &hit);
+        std::printf("  aimer (%.1f %.2f %.1f) hit=%d %s %.1f\n", a->position().x, a->position().y, a->position().z, h,
+                    h && hit.gameObject ? hit.gameObject->name.c_str() : "", h ? hit.distance : 0.f);
+      }
     }
   }
   std::printf("finished=%d failed=%d\n", menu->GameFinished, menu->GameFailed);
