@@ -1,70 +1,129 @@
 // The sandbox's career states 4..8 as shipped, each played from its start by a drive script of
-// tests/missions/drives: each ends by play the way its mission should, within its time.
+// tests/missions/drives (the scripts a person replays with `./play --headless --input`): each ends by
+// play the way its mission should, within its time, with its key moment seen on the way.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/input/ScriptSource.h"
-#include "engine/physics/Physics.h"
+#include "engine/physics/Joints.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/common/GameKeys.h"
 #include "game/environment/ExplodableRocks.h"
 #include "game/flow/PauseResumeMenu.h"
+#include "game/missions/Science.h"
 #include "tests/ShippedLevels.h"
 
 using namespace engine;
 
 namespace {
 
-class SandboxState : public ShippedLevels {
- protected:
-  PauseResumeMenu* menu = nullptr;
-
-  void Play(int state, const char* drive) {
-    std::string error;
-    auto script = ScriptSource::Load((SourceDir() / "tests/missions/drives" / drive).string(), &error);
-    ASSERT_NE(script, nullptr) << error;
-    input = std::make_unique<InputSystem>(engine, std::move(script));
-    keys::LoadLevel.Set(3);
-    keys::LevelState.Set(state);
-    keys::GameMode.Set(0);
-    SceneManager::LoadScene("Forest");
-    input->Frame(1.0 / 60);
-    input->Frame(1.0 / 60);
-    ASSERT_EQ(engine.activeSceneName(), "Forest");
-    GameObject* canvas = GameObject::Find("GameCanvas");
-    ASSERT_NE(canvas, nullptr);
-    menu = canvas->GetComponent<PauseResumeMenu>();
-    ASSERT_NE(menu, nullptr);
-  }
+// What a run met on its way, sampled every frame.
+struct Seen {
+  bool bullet = false, missile = false, blast = false, rockBlown = false, rubbleThrown = false;
+  bool cargoLoose = false, driverKilled = false, trailerSwapped = false, rockLoose = false;
+  double quakeEntered = -1, end = -1;
 };
 
-TEST_F(SandboxState, Explore) {
-  int state = std::atoi(std::getenv("STATE") ? std::getenv("STATE") : "4");
-  const char* drive = std::getenv("DRIVE") ? std::getenv("DRIVE") : "cargo_run.txt";
-  Play(state, drive);
-  for (int i = 0; i < 60 * 60 && !menu->GameFinished && !menu->GameFailed; ++i) {
+struct Case {
+  int state;
+  const char* drive;
+  bool wins;       // finished, or else failed
+  double within;   // seconds of play
+  std::function<void(const Seen&)> check;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << "state " << c.state << " " << c.drive; }
+
+const Case kCases[] = {
+    {4, "cargo_run.txt", true, 45,
+     [](const Seen& s) { EXPECT_FALSE(s.cargoLoose) << "a crate fell off on the careful run"; }},
+    {4, "cargo_rush.txt", false, 20, [](const Seen& s) { EXPECT_TRUE(s.cargoLoose); }},
+    {5, "military_run.txt", true, 40,
+     [](const Seen& s) {
+       EXPECT_TRUE(s.bullet) << "the turret never fired";
+       EXPECT_TRUE(s.blast && s.rubbleThrown) << "the blast beside the straight did not go off";
+       EXPECT_TRUE(s.rockBlown) << "aimed at, the fire key did not blow the rock up";
+       EXPECT_FALSE(s.driverKilled);
+     }},
+    {5, "military_stop.txt", false, 40, [](const Seen& s) { EXPECT_TRUE(s.driverKilled); }},
+    {6, "missile_run.txt", true, 30, [](const Seen& s) { EXPECT_TRUE(s.missile) << "no salvo on the way"; }},
+    {7, "trailer_run.txt", true, 40,
+     [](const Seen& s) { EXPECT_TRUE(s.trailerSwapped) << "the drop did not swap the trailers"; }},
+    {8, "quake_run.txt", true, 30,
+     [](const Seen& s) {
+       EXPECT_TRUE(s.rockLoose) << "the quake did not break the rock loose";
+       ASSERT_GE(s.quakeEntered, 0);
+       EXPECT_NEAR(s.end - s.quakeEntered, 12.0, 0.1) << "won 12 s after entering";
+     }},
+};
+
+class SandboxStates : public ShippedLevels, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(SandboxStates, EndsByPlayAsItsMissionShould) {
+  const Case& c = GetParam();
+  std::string error;
+  auto script = ScriptSource::Load((SourceDir() / "tests/missions/drives" / c.drive).string(), &error);
+  ASSERT_NE(script, nullptr) << error;
+  input = std::make_unique<InputSystem>(engine, std::move(script));
+  keys::LoadLevel.Set(3);
+  keys::LevelState.Set(c.state);
+  keys::GameMode.Set(0);
+  SceneManager::LoadScene("Forest");
+  input->Frame(1.0 / 60);
+  input->Frame(1.0 / 60);
+  ASSERT_EQ(engine.activeSceneName(), "Forest");
+  auto* menu = GameObject::Find("GameCanvas")->GetComponent<PauseResumeMenu>();
+  ASSERT_NE(menu, nullptr);
+  GameObject* player = GameObject::FindWithTag("Player");
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(player->name, c.state == 5 ? "Jeep" : "Truck");
+
+  // What the run watches, found while their states are on.
+  auto* rock = GameObject::Find("BlastRock")->GetComponent<ExplodableRocks>();
+  Ref<GameObject> cargo = GameObject::Find("CargoCrates");
+  Ref<GameObject> towed = GameObject::Find("Trailer");
+  GameObject* blast = GameObject::Find("BlastZone");
+  Ref<GameObject> fireball = blast ? blast->transform()->GetChild(0)->gameObject() : nullptr;
+  GameObject* rubble = GameObject::Find("Rubble0");
+  GameObject* quakeZone = GameObject::Find("EarthQuake");
+  auto* quake = quakeZone ? quakeZone->GetComponent<LevelScienceEarthQuake>() : nullptr;
+  GameObject* shakeRock = GameObject::Find("ShakeRock");
+  GameObject* soldier = GameObject::Find("Soldier");
+  const size_t hinges = soldier ? soldier->GetComponentsInChildren<HingeJoint>().size() : 0;
+  EXPECT_EQ(soldier != nullptr, c.state == 5) << "only the military run seats the soldier";
+  EXPECT_EQ(GameObject::Find("FireButtons") != nullptr, c.state == 5 || c.state == 6)
+      << "the fire button is there exactly where the vehicle carries a weapon";
+
+  Seen seen;
+  for (int i = 0; i < static_cast<int>(c.within * 60) && !menu->GameFinished && !menu->GameFailed; ++i) {
     input->Frame(1.0 / 60);
-    if (i % 30 == 0) {
-      GameObject* p = GameObject::FindWithTag("Player");
-      Vector3 at = p ? p->transform()->position() : Vector3::zero();
-      Vector3 f = p ? p->transform()->forward() : Vector3::zero();
-      GameObject* rock = GameObject::Find("BlastRock");
-      GameObject* fire = GameObject::Find("FireButtons");
-      std::printf("t=%.1f %s pos=(%.1f %.2f %.1f) fwd=(%.2f %.2f) rock=%d fire=%d\n", i / 60.0,
-                  p ? p->name.c_str() : "-", at.x, at.y, at.z, f.x, f.z,
-                  rock ? rock->GetComponent<ExplodableRocks>()->Entered : -1, fire != nullptr);
-      if (rock && rock->GetComponent<ExplodableRocks>()->Aimer) {
-        Transform* a = rock->GetComponent<ExplodableRocks>()->Aimer.get();
-        RaycastHit hit;
-        bool h = Physics::Raycast(a->position(), a->forward(), &hit);
-        std::printf("  aimer (%.1f %.2f %.1f) hit=%d %s %.1f\n", a->position().x, a->position().y, a->position().z, h,
-                    h && hit.gameObject ? hit.gameObject->name.c_str() : "", h ? hit.distance : 0.f);
-      }
-    }
+    double t = (i + 1) / 60.0;
+    seen.bullet = seen.bullet || GameObject::Find("TurretBullet(Clone)");
+    seen.missile = seen.missile || GameObject::Find("Missile(Clone)");
+    seen.blast = seen.blast || (fireball && fireball->activeSelf());
+    seen.rubbleThrown = seen.rubbleThrown || (rubble && !rubble->GetComponent<Rigidbody>()->isKinematic);
+    seen.rockBlown = seen.rockBlown || rock->Entered;
+    seen.cargoLoose = seen.cargoLoose || (cargo && !cargo->transform()->parent());
+    seen.driverKilled = seen.driverKilled ||
+                        (soldier && soldier->GetComponentsInChildren<HingeJoint>().size() < hinges);
+    seen.trailerSwapped = seen.trailerSwapped || (c.state == 7 && !towed && GameObject::Find("DroppedTrailer"));
+    seen.rockLoose = seen.rockLoose || (shakeRock && !shakeRock->GetComponent<Rigidbody>()->isKinematic);
+    if (quake && quake->entered() && seen.quakeEntered < 0) seen.quakeEntered = t;
+    seen.end = t;
   }
-  std::printf("finished=%d failed=%d\n", menu->GameFinished, menu->GameFailed);
+  EXPECT_EQ(menu->GameFinished, c.wins) << "ended at " << seen.end << " s";
+  EXPECT_EQ(menu->GameFailed, !c.wins) << "ended at " << seen.end << " s";
+  c.check(seen);
 }
+
+INSTANTIATE_TEST_SUITE_P(CareerStates, SandboxStates, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           std::string name = info.param.drive;
+                           return "State" + std::to_string(info.param.state) + "_" +
+                                  name.substr(0, name.find('.'));
+                         });
 
 }  // namespace
