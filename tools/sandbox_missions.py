@@ -144,7 +144,28 @@ def soldier():
         parts[name] = o
         if parent:
             parts[parent].setdefault("children", []).append(o)
-    return {"name": "Soldier", "components": [{"type": "DriverBody"}], "children": [parts["Hips"]]}
+    return {"name": "Soldier", "components": [{"type": "DriverBody"}], "children": [parts["Hips"], driver_seat()]}
+
+
+# What the freed body slumps on, in the soldier's space (origin on the cushion under his hips), sized for
+# the jeep's driver seat: the cushion and its back, the tub's floor, sides, tail and dash.
+DRIVER_SEAT_BOXES = [
+    ("Cushion", (0, -0.06, 0), (0.5, 0.1, 0.5)),
+    ("Back", (0, 0.27, -0.3), (0.5, 0.55, 0.06)),
+    ("Floor", (0.4, -0.5, -0.6), (1.7, 0.1, 2.6)),
+    ("SideLeft", (-0.45, -0.1, -0.6), (0.06, 0.7, 2.6)),
+    ("SideRight", (1.25, -0.1, -0.6), (0.06, 0.7, 2.6)),
+    ("Tail", (0.4, -0.1, -1.9), (1.7, 0.7, 0.06)),
+    ("Dash", (0.4, -0.1, 0.75), (1.7, 0.7, 0.06)),
+]
+
+
+def driver_seat():
+    """A kinematic body of its own, carried by the vehicle: DriverBody puts it on the layer that meets
+    only the driver's parts, so it neither touches nor weighs on the vehicle."""
+    return {"name": "Seat", "components": [{"type": "Rigidbody", "fields": {"isKinematic": True, "mass": 1}}],
+            "children": [{"name": name, "position": list(pos), "components": [
+                {"type": "BoxCollider", "fields": {"size": list(size)}}]} for name, pos, size in DRIVER_SEAT_BOXES]}
 
 
 def roof_cannon(ids=""):

@@ -30,8 +30,8 @@ struct Seen {
 struct Case {
   int state;
   const char* drive;
-  bool wins;       // finished, or else failed
-  double within;   // seconds of play
+  bool wins;      // finished, or else failed
+  double within;  // seconds of play
   std::function<void(const Seen&)> check;
 };
 
@@ -107,9 +107,10 @@ TEST_P(SandboxStates, EndsByPlayAsItsMissionShould) {
     seen.rubbleThrown = seen.rubbleThrown || (rubble && !rubble->GetComponent<Rigidbody>()->isKinematic);
     seen.rockBlown = seen.rockBlown || rock->Entered;
     seen.cargoLoose = seen.cargoLoose || (cargo && !cargo->transform()->parent());
-    seen.driverKilled = seen.driverKilled ||
-                        (soldier && soldier->GetComponentsInChildren<HingeJoint>().size() < hinges);
-    seen.trailerSwapped = seen.trailerSwapped || (c.state == 7 && !towed && GameObject::Find("DroppedTrailer"));
+    seen.driverKilled =
+        seen.driverKilled || (soldier && soldier->GetComponentsInChildren<HingeJoint>().size() < hinges);
+    seen.trailerSwapped =
+        seen.trailerSwapped || (c.state == 7 && !towed && GameObject::Find("DroppedTrailer"));
     seen.rockLoose = seen.rockLoose || (shakeRock && !shakeRock->GetComponent<Rigidbody>()->isKinematic);
     if (quake && quake->entered() && seen.quakeEntered < 0) seen.quakeEntered = t;
     seen.end = t;
