@@ -148,14 +148,15 @@ def soldier():
 
 
 # What the freed body slumps on, in the soldier's space (origin on the cushion under his hips), sized for
-# the jeep's driver seat: the cushion and its back, the tub's floor, sides, tail and dash.
+# the jeep's driver seat: the cushion and its back, the tub's floor, sides, tail and dash, inside the
+# jeep body's collider below its top, so a bullet from outside meets the body first.
 DRIVER_SEAT_BOXES = [
     ("Cushion", (0, -0.06, 0), (0.5, 0.1, 0.5)),
     ("Back", (0, 0.27, -0.3), (0.5, 0.55, 0.06)),
-    ("Floor", (0.4, -0.5, -0.6), (1.7, 0.1, 2.6)),
-    ("SideLeft", (-0.45, -0.1, -0.6), (0.06, 0.7, 2.6)),
-    ("SideRight", (1.25, -0.1, -0.6), (0.06, 0.7, 2.6)),
-    ("Tail", (0.4, -0.1, -1.9), (1.7, 0.7, 0.06)),
+    ("Floor", (0.4, -0.5, -0.5), (1.7, 0.1, 2.5)),
+    ("SideLeft", (-0.45, -0.1, -0.5), (0.06, 0.7, 2.5)),
+    ("SideRight", (1.25, -0.1, -0.5), (0.06, 0.7, 2.5)),
+    ("Tail", (0.4, -0.1, -1.72), (1.7, 0.7, 0.06)),
     ("Dash", (0.4, -0.1, 0.75), (1.7, 0.7, 0.06)),
 ]
 
@@ -294,7 +295,7 @@ def state0(height):
 STATE_VEHICLES = {4: "Truck", 5: "Jeep", 6: "Truck", 7: "Truck", 8: "Truck"}
 BUMPS_Z = (-185.0, -170.0)   # the cargo run's rough stretch: low ridges across the straight
 CARGO_FINISH_Z = -110.0
-DRIVER_SEAT = (-0.4, 1.35, -0.3)  # the jeep's driver: on its seat, behind the cabin view's eye point
+DRIVER_SEAT = (-0.4, 1.35, -0.05)  # the jeep's driver on its seat's cushion; the cabin eye is ahead of his face
 JEEP_CANNON = (0, 1.42, 1.0)  # on the bonnet, its barrel level just clear of the body's collider
 MILITARY_TURRET = (-27.0, -160.0)  # right of the straight, so the jeep's body is between it and the driver
 MILITARY_TURRET_ZONE = (-40.0, -170.0, 30.0, 30.0)

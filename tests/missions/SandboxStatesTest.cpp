@@ -7,13 +7,16 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Layers.h"
 #include "engine/input/ScriptSource.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Joints.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/common/GameKeys.h"
 #include "game/environment/ExplodableRocks.h"
 #include "game/flow/PauseResumeMenu.h"
 #include "game/missions/Science.h"
+#include "game/vehicle/CarDamage.h"
 #include "tests/ShippedLevels.h"
 
 using namespace engine;
@@ -23,7 +26,7 @@ namespace {
 // What a run met on its way, sampled every frame.
 struct Seen {
   bool bullet = false, missile = false, blast = false, rockBlown = false, rubbleThrown = false;
-  bool cargoLoose = false, driverKilled = false, trailerSwapped = false, rockLoose = false;
+  bool cargoLoose = false, driverKilled = false, wrecked = false, trailerSwapped = false, rockLoose = false;
   double quakeEntered = -1, end = -1;
 };
 
@@ -48,7 +51,9 @@ const Case kCases[] = {
        EXPECT_TRUE(s.rockBlown) << "aimed at, the fire key did not blow the rock up";
        EXPECT_FALSE(s.driverKilled);
      }},
-    {5, "military_stop.txt", false, 40, [](const Seen& s) { EXPECT_TRUE(s.driverKilled); }},
+    // Parked under fire, the turret ends the run: it kills the driver or wrecks the jeep first.
+    {5, "military_stop.txt", false, 40,
+     [](const Seen& s) { EXPECT_TRUE(s.driverKilled || s.wrecked) << "the turret did not end the run"; }},
     {6, "missile_run.txt", true, 30, [](const Seen& s) { EXPECT_TRUE(s.missile) << "no salvo on the way"; }},
     {7, "trailer_run.txt", true, 40,
      [](const Seen& s) { EXPECT_TRUE(s.trailerSwapped) << "the drop did not swap the trailers"; }},
@@ -61,6 +66,9 @@ const Case kCases[] = {
 };
 
 class SandboxStates : public ShippedLevels, public ::testing::WithParamInterface<Case> {};
+using SandboxCabin = ShippedLevels;
+
+Vector3 LocalTo(Collider* c, Vector3 world) { return c->transform()->InverseTransformPoint(world); }
 
 TEST_P(SandboxStates, EndsByPlayAsItsMissionShould) {
   const Case& c = GetParam();
@@ -97,6 +105,8 @@ TEST_P(SandboxStates, EndsByPlayAsItsMissionShould) {
   EXPECT_EQ(GameObject::Find("FireButtons") != nullptr, c.state == 5 || c.state == 6)
       << "the fire button is there exactly where the vehicle carries a weapon";
 
+  GameObject* damageBar = GameObject::Find("CarDamage");
+  auto* damage = damageBar ? damageBar->GetComponent<CarDamage>() : nullptr;
   Seen seen;
   for (int i = 0; i < static_cast<int>(c.within * 60) && !menu->GameFinished && !menu->GameFailed; ++i) {
     input->Frame(1.0 / 60);
@@ -111,6 +121,7 @@ TEST_P(SandboxStates, EndsByPlayAsItsMissionShould) {
         seen.driverKilled || (soldier && soldier->GetComponentsInChildren<HingeJoint>().size() < hinges);
     seen.trailerSwapped =
         seen.trailerSwapped || (c.state == 7 && !towed && GameObject::Find("DroppedTrailer"));
+    seen.wrecked = seen.wrecked || (damage && damage->CarDamages <= 1);
     seen.rockLoose = seen.rockLoose || (shakeRock && !shakeRock->GetComponent<Rigidbody>()->isKinematic);
     if (quake && quake->entered() && seen.quakeEntered < 0) seen.quakeEntered = t;
     seen.end = t;
@@ -126,5 +137,36 @@ INSTANTIATE_TEST_SUITE_P(CareerStates, SandboxStates, ::testing::ValuesIn(kCases
                            return "State" + std::to_string(info.param.state) + "_" +
                                   name.substr(0, name.find('.'));
                          });
+
+// The cabin view of the military run's jeep looks past its seated driver: its eye point lies in none of
+// his parts (with a margin for the camera's near plane).
+TEST_F(SandboxCabin, TheCabinEyeLiesOutsideTheSeatedDriver) {
+  keys::LoadLevel.Set(3);
+  keys::LevelState.Set(5);
+  keys::GameMode.Set(0);
+  input = std::make_unique<InputSystem>(engine, nullptr);
+  SceneManager::LoadScene("Forest");
+  for (int i = 0; i < 30; ++i) input->Frame(1.0 / 60);
+  GameObject* eye = GameObject::Find("CamInnerPos");
+  GameObject* soldier = GameObject::Find("Soldier");
+  ASSERT_TRUE(eye && soldier);
+  const Vector3 at = eye->transform()->position();
+  const float margin = 0.08f;
+  int parts = 0;
+  for (BoxCollider* box : soldier->GetComponentsInChildren<BoxCollider>()) {
+    if (box->gameObject()->layer != LayerMask::kDriver) continue;  // the seat
+    ++parts;
+    Vector3 d = LocalTo(box, at) - box->center;
+    bool inside = std::abs(d.x) < box->size.x / 2 + margin && std::abs(d.y) < box->size.y / 2 + margin &&
+                  std::abs(d.z) < box->size.z / 2 + margin;
+    EXPECT_FALSE(inside) << "the eye is inside " << box->gameObject()->name;
+  }
+  for (SphereCollider* ball : soldier->GetComponentsInChildren<SphereCollider>()) {
+    ++parts;
+    float d = (LocalTo(ball, at) - ball->center).Magnitude();
+    EXPECT_GT(d, ball->radius + margin) << "the eye is inside " << ball->gameObject()->name;
+  }
+  EXPECT_EQ(parts, 11);
+}
 
 }  // namespace
