@@ -1,7 +1,10 @@
 """The sandbox's missions, kept apart from the terrain and scenery of make_sandbox.py, which calls this:
 under career state 0 of the sandbox, a timed run along the straight to a finish gate (the challenge with
 its counter, best time and ghost) past a turret that wakes when the truck drives into its zone and shoots
-at it. Free driving runs no state, so the measured drives never meet them.
+at it. Career states 4..8 are short missions up the straight, each on a vehicle of its own: the cargo
+run, the military run with the jeep's cannon and driver, the missile salvo, the trailer drop and the
+earthquake (states(), with what each vehicle carries from vehicle_kit()). Free driving runs no state, so
+the measured drives never meet them.
 
 Every vehicle of the sandbox carries a winch at its front bumper, and two towable pines stand left of
 the start, off the straight, for it to hook and pull.
