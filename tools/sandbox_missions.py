@@ -59,15 +59,11 @@ def cargo_crates():
     """A cargo load for a truck's bed: three crates under one group, each on a body of its own with the
     fall check (Yukler); a level puts the group under its vehicle."""
     wood = (0.55, 0.4, 0.22, 1)
-    # The headboard ahead of the load is a collider without a body, so it is part of the vehicle's: the
-    # crates lean on it when the vehicle stops hard (a finish holding it dead) rather than fly off.
-    headboard = part("Headboard", (0, 0.5, 1.45), (2.2, 1.0, 0.08), (0.3, 0.3, 0.32, 1))
-    headboard["components"].append({"type": "BoxCollider", "fields": {}})
     return {"name": "CargoCrates", "children": [
         {"name": "Crate%d" % i, "position": [x, 0.4, z], "scale": [0.8, 0.8, 0.8], "components": [
             *mesh("Cube", wood), {"type": "BoxCollider", "fields": {}},
             {"type": "Rigidbody", "fields": {"mass": 60}}, {"type": "Yukler", "fields": {}}]}
-        for i, (x, z) in enumerate([(-0.45, 0), (0.45, 0), (0, 0.9)])] + [headboard]}
+        for i, (x, z) in enumerate([(-0.45, 0), (0.45, 0), (0, 0.9)])]}
 
 
 def mesh(primitive, color, shader="Standard"):
@@ -328,9 +324,17 @@ def finish_zone(height, z, name="Finish"):
                      part("Line", (0, 0.03, 0), (24, 0.05, 0.6), (1, 1, 1, 1), shader="Unlit")]}
 
 
+CARGO_AT = (0, 1.9, -1.8)  # the load on the truck's body collider (1.9 m up), behind the cab
+
+
 def cargo_load():
-    """The crates on the truck's bed, resting on its body's collider (1.9 m up) behind the cab."""
-    return {"template": "CargoCrates", "position": [0, 1.9, -1.8]}
+    """The crates on the truck's bed and the headboard ahead of them. The headboard is a collider
+    without a body, so it is part of the truck's and stays with it when the load comes loose: the crates
+    lean on it when the truck stops hard (a finish holds it dead) rather than fly off over the cab."""
+    x, y, z = CARGO_AT
+    headboard = part("Headboard", (x, y + 0.5, z + 1.45), (2.2, 1.0, 0.08), (0.3, 0.3, 0.32, 1))
+    headboard["components"].append({"type": "BoxCollider", "fields": {}})
+    return [{"template": "CargoCrates", "position": list(CARGO_AT)}, headboard]
 
 
 def state4(height):
@@ -464,4 +468,4 @@ def states(height, vehicle_ids, dark_id="dropDark"):
 
 def vehicle_kit(k):
     """What career state k's vehicle carries besides its winch."""
-    return {4: [cargo_load()], 5: jeep_kit(), 6: [launcher()]}.get(k, [])
+    return {4: cargo_load(), 5: jeep_kit(), 6: [launcher()]}.get(k, [])
