@@ -42,6 +42,13 @@ COMBAT = ("tests/missions/drives/timed_run.txt",
           [(6.0, "turret_ahead"), (7.0, "turret_firing"), (8.0, "turret_near")])
 
 
+# The sandbox's career states 4..8 played by their drive scripts, each taken at its key moment: the
+# load over the rough stretch, the rock blown up, the salvo, the truck beside the dropped trailer, the
+# rock the quake breaks loose.
+MISSIONS = [(4, "cargo_run", 13.0), (5, "military_run", 16.4), (6, "missile_run", 10.5), (7, "trailer_run", 14.0),
+            (8, "quake_run", 17.5)]
+
+
 def tap(scene, path, size, at):
     x, y = ui_layout.centre(scene, path, *size, top_left=False)  # input scripts count y from the bottom
     return ["%.2f pointer move %d %d" % (at, x, y), "%.2f pointer tap" % (at + 0.05)]
@@ -121,6 +128,11 @@ def shots():
         inputs = [line.strip() for line in f if line.strip() and not line.startswith("#")]
     out.append(Shot("combat", "turret", "Forest", dict(settings, GameMode=0, LevelState=0, LoadLevel=3), pictures,
                     inputs=inputs, quality=3))
+    for state, drive, at in MISSIONS:
+        with open(os.path.join(ROOT, "tests", "missions", "drives", drive + ".txt")) as f:
+            inputs = [line.strip() for line in f if line.strip() and not line.startswith("#")]
+        out.append(Shot("missions", drive, "Forest", dict(settings, GameMode=0, LevelState=state, LoadLevel=3),
+                        [(at, "state%d_%s" % (state, drive))], inputs=inputs, quality=3))
     for size in SIZES:
         tag = "%dx%d" % size
         out.append(Shot("sizes", tag, "Start", settings, [(3.0, "startup_" + tag)], size=size))
@@ -169,7 +181,7 @@ def render(game, out, shot):
 
 def page(out, all_shots):
     rows = []
-    for group in ["screens", "levels", "vehicles", "environment", "trailer", "combat", "sizes"]:
+    for group in ["screens", "levels", "vehicles", "environment", "trailer", "combat", "missions", "sizes"]:
         rows.append("<h2>%s</h2>" % html.escape(group))
         if group == "sizes":
             rows.append('<div class="row">')

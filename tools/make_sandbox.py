@@ -26,7 +26,7 @@ import level_camera
 MAPS = "textures/terrain/Sandbox_"  # under content/
 SCENE = "Forest"
 VEHICLES = ["Truck", "SixWheelTruck", "Jeep", "ATV"]  # child i is free vehicle i and career state i's vehicle
-STATES = 9  # the career list has nine levels in this scene; the states past the templates drive the truck
+STATES = 9  # the career list has nine levels in this scene; states 4..8 have vehicles of their own
 
 SIZE, SAMPLES = 480.0, 193  # 2.5 m between samples; the fastest vehicle needs ~375 m to reach its top speed
 HALF = SIZE / 2              # and brake, so the run is long and the field wider than a usual level
@@ -491,7 +491,10 @@ def breakables():
                                            "spatialBlend": 1.0, "maxDistance": 120}},
         {"type": "ExplodableRocks", "fields": {
             "Parts": [{"ref": "fragment%d" % k} for k in range(len(parts))], "ExplosionForce": 4.0e5,
-            "ExploParticle": {"template": "Explosion"}, "Distanc": 40.0}}]))
+            "ExploParticle": {"template": "Explosion"}, "Distanc": 40.0,
+            # Career state 5's jeep aims at it with its cannon's barrel (the vehicle is off in every other
+            # state and in free driving, parked at the start, out of the rock's range).
+            "Aimer": {"ref": sandbox_missions.CANNON_BARREL}}}]))
     out.append(obj("BlastFragments", children=parts))
     return out
 
@@ -522,11 +525,15 @@ def camera_zones():
     ]
 
 
-def vehicle(name):
-    return {"template": name, "name": name, "active": False,
-            "position": [START[0], 0.6, START[1]], "rotation": [0, 0, 0],
-            "overrides": {"Wheels/RLModel/TekerScripti.MyCamur": {"template": "StonyClump"}},
-            "children": [sandbox_missions.winch(name)]}
+def vehicle(name, k):
+    """Vehicle k of the container: a free vehicle (k < 4) or career state k's, with what it carries."""
+    o = {"template": name, "name": name, "active": False,
+         "position": [START[0], 0.6, START[1]], "rotation": [0, 0, 0],
+         "overrides": {"Wheels/RLModel/TekerScripti.MyCamur": {"template": "StonyClump"}},
+         "children": [sandbox_missions.winch(name), *sandbox_missions.vehicle_kit(k)]}
+    if k >= len(VEHICLES):
+        o["id"] = "vehicle%d" % k
+    return o
 
 
 def guide_arrows():
@@ -546,6 +553,8 @@ def scene():
     states = [obj("State%d" % i, active=False) for i in range(STATES)]
     # --- missions (tools/sandbox_missions.py): career state 0 is the timed run past a turret ---
     states[0]["children"] = sandbox_missions.state0(height)
+    for k, objects in sandbox_missions.states(height, {k: "vehicle%d" % k for k in range(STATES)}).items():
+        states[k]["children"] = objects
     # --- end of missions ---
     return {"objects": [
         {"template": "GameCanvas", "overrides": {
@@ -553,7 +562,8 @@ def scene():
             "SelectStateAndCar.MaxState": STATES - 1}},
         obj("States", id="states", children=states),
         {"name": "Vehicles", "id": "vehicles",
-         "children": [vehicle(v) for v in VEHICLES + ["Truck"] * (STATES - len(VEHICLES))]},
+         "children": [vehicle(v, k) for k, v in enumerate(
+             VEHICLES + [sandbox_missions.STATE_VEHICLES[k] for k in range(len(VEHICLES), STATES)])]},
         environment(),
         *sandbox_missions.hook_trees(height),
         guide_arrows(),

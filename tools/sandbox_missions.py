@@ -1,7 +1,10 @@
 """The sandbox's missions, kept apart from the terrain and scenery of make_sandbox.py, which calls this:
 under career state 0 of the sandbox, a timed run along the straight to a finish gate (the challenge with
 its counter, best time and ghost) past a turret that wakes when the truck drives into its zone and shoots
-at it. Free driving runs no state, so the measured drives never meet them.
+at it. Career states 4..8 are short missions up the straight, each on a vehicle of its own: the cargo
+run, the military run with the jeep's cannon and driver, the missile salvo, the trailer drop and the
+earthquake (states(), with what each vehicle carries from vehicle_kit()). Free driving runs no state, so
+the measured drives never meet them.
 
 Every vehicle of the sandbox carries a winch at its front bumper, and two towable pines stand left of
 the start, off the straight, for it to hook and pull.
@@ -140,7 +143,45 @@ def soldier():
         parts[name] = o
         if parent:
             parts[parent].setdefault("children", []).append(o)
-    return {"name": "Soldier", "components": [{"type": "DriverBody"}], "children": [parts["Hips"]]}
+    return {"name": "Soldier", "components": [{"type": "DriverBody"}], "children": [parts["Hips"], driver_seat()]}
+
+
+# What the freed body slumps on, in the soldier's space (origin on the cushion under his hips), sized for
+# the jeep's driver seat: the cushion and its back, the tub's floor, sides, tail and dash, inside the
+# jeep body's collider below its top, so a bullet from outside meets the body first.
+DRIVER_SEAT_BOXES = [
+    ("Cushion", (0, -0.06, 0), (0.5, 0.1, 0.5)),
+    ("Back", (0, 0.27, -0.3), (0.5, 0.55, 0.06)),
+    ("Floor", (0.4, -0.5, -0.5), (1.7, 0.1, 2.5)),
+    ("SideLeft", (-0.45, -0.1, -0.5), (0.06, 0.7, 2.5)),
+    ("SideRight", (1.25, -0.1, -0.5), (0.06, 0.7, 2.5)),
+    ("Tail", (0.4, -0.1, -1.72), (1.7, 0.7, 0.06)),
+    ("Dash", (0.4, -0.1, 0.75), (1.7, 0.7, 0.06)),
+]
+
+
+def driver_seat():
+    """A kinematic body of its own, carried by the vehicle: DriverBody puts it on the layer that meets
+    only the driver's parts, so it neither touches nor weighs on the vehicle."""
+    return {"name": "Seat", "components": [{"type": "Rigidbody", "fields": {"isKinematic": True, "mass": 1}}],
+            "children": [{"name": name, "position": list(pos), "components": [
+                {"type": "BoxCollider", "fields": {"size": list(size)}}]} for name, pos, size in DRIVER_SEAT_BOXES]}
+
+
+def roof_cannon(ids=""):
+    """The roof cannon; `ids` prefixes its own ids, so a level that writes it out in place can refer to
+    its barrel (an object inside a template instance takes no id of the level's)."""
+    return {"name": "RoofCannon", "tag": "Weapon", "components": [
+        {"type": "BigCannon", "fields": {"myParts": {"ref": ids + "muzzle"}, "Namlu": {"ref": ids + "barrel"},
+                                         "FireSound": sound("cannon_blast")}},
+        one_shots(8)], "children": [
+        model("Mount", "combat_cannon_mount"),
+        {"name": "Barrel", "id": ids + "barrel", "children": [model("Tube", "combat_cannon_barrel")]},
+        {"name": "Muzzle", "id": ids + "muzzle", "position": [0, 0.35, 1.75], "components": [
+            {"type": "ParticleSystem", "fields": {
+                "playOnAwake": False, "loop": False, "duration": 0.25, "emissionRate": 80, "startSpeed": 7,
+                "startSize": 0.5, "startColor": [0.55, 0.53, 0.5, 0.8], "startLifetime": 1.2, "coneAngle": 18,
+                "maxParticles": 60}}]}]}
 
 
 def blast_zone():
@@ -193,17 +234,7 @@ def templates():
         # The vehicle's weapons, for a vehicle to carry on its roof (tagged "Weapon" for the fire button).
         # The cannon's barrel rests at its parent's origin, where the recoil snaps it back from; it is a
         # model of its own, so the recoil moves it alone.
-        {"name": "RoofCannon", "tag": "Weapon", "components": [
-            {"type": "BigCannon", "fields": {"myParts": {"ref": "muzzle"}, "Namlu": {"ref": "barrel"},
-                                             "FireSound": sound("cannon_blast")}},
-            one_shots(8)], "children": [
-            model("Mount", "combat_cannon_mount"),
-            {"name": "Barrel", "id": "barrel", "children": [model("Tube", "combat_cannon_barrel")]},
-            {"name": "Muzzle", "id": "muzzle", "position": [0, 0.35, 1.75], "components": [
-                {"type": "ParticleSystem", "fields": {
-                    "playOnAwake": False, "loop": False, "duration": 0.25, "emissionRate": 80, "startSpeed": 7,
-                    "startSize": 0.5, "startColor": [0.55, 0.53, 0.5, 0.8], "startLifetime": 1.2, "coneAngle": 18,
-                    "maxParticles": 60}}]}]},
+        roof_cannon(),
         {"name": "car_roof_mod6B_Launcher", "tag": "Weapon", "components": [
             {"type": "MissileLauncher", "fields": {"Count": 4, "Missile": {"template": "Missile"},
                                                    "Dots": [{"ref": "dot%d" % i} for i in range(4)],
@@ -256,3 +287,185 @@ def turret(height):
 def state0(height):
     """What career state 0 of the sandbox adds: the timed run and the turret on its way."""
     return [finish_gate(height), *turret(height)]
+
+
+# Career states 4..8: short missions up the straight from the start, each on its own vehicle (child k of
+# "Vehicles" for state k). Positions are z along the straight (x = RUN_X); the start is at z -225.
+STATE_VEHICLES = {4: "Truck", 5: "Jeep", 6: "Truck", 7: "Truck", 8: "Truck"}
+BUMPS_Z = (-185.0, -170.0)   # the cargo run's rough stretch: low ridges across the straight
+CARGO_FINISH_Z = -110.0
+DRIVER_SEAT = (-0.4, 1.35, -0.05)  # the jeep's driver on its seat's cushion; the cabin eye is ahead of his face
+JEEP_CANNON = (0, 1.42, 1.0)  # on the bonnet, its barrel level just clear of the body's collider
+MILITARY_TURRET = (-27.0, -160.0)  # right of the straight, so the jeep's body is between it and the driver
+MILITARY_TURRET_ZONE = (-40.0, -170.0, 30.0, 30.0)
+BLAST_AT = (-56.0, -120.0)   # the blast goes off 16 m left of the straight when the vehicle passes
+MILITARY_FINISH_Z = 0.0      # past the rock the cannon blows up (make_sandbox's BlastRock, z -40)
+MISSILE_ZONE_Z = -170.0
+MISSILE_FINISH_Z = -90.0
+DROP_Z = -170.0              # the trailer drop; the truck is put down 25 m on, beside the dropped trailer
+DROP_MARK_Z = -145.0
+TOW_FINISH_Z = -80.0
+QUAKE_Z = -165.0
+QUAKE_ROCK = (-22.0, -150.0)  # the rock the quake breaks loose, right of the straight
+TOW_OFFSET = -6.55  # a hitched trailer's origin behind its truck's (tools/make_trailer.py)
+
+
+def ground(height, x, z, up=0.0):
+    return [x, round(height(x, z) + up, 3), z]
+
+
+def finish_zone(height, z, name="Finish"):
+    """A gate across the straight: the vehicle is held on entry and the level won 5 s later."""
+    post = lambda n, x: part(n, (x, 3, 0), (0.5, 6, 0.5), (0.9, 0.9, 0.88, 1))  # noqa: E731
+    return {"name": name, "position": ground(height, RUN_X, z), "components": [
+        trigger((24, 8, 3)), {"type": "Level1_2Fin", "fields": {}}],
+        "children": [post("PostL", -12), post("PostR", 12),
+                     part("Banner", (0, 6.2, 0), (24.5, 1.2, 0.3), (0.2, 0.65, 0.25, 1)),
+                     part("Line", (0, 0.03, 0), (24, 0.05, 0.6), (1, 1, 1, 1), shader="Unlit")]}
+
+
+CARGO_AT = (0, 1.9, -1.8)  # the load on the truck's body collider (1.9 m up), behind the cab
+
+
+def cargo_load():
+    """The crates on the truck's bed and the headboard ahead of them. The headboard is a collider
+    without a body, so it is part of the truck's and stays with it when the load comes loose: the crates
+    lean on it when the truck stops hard (a finish holds it dead) rather than fly off over the cab."""
+    x, y, z = CARGO_AT
+    headboard = part("Headboard", (x, y + 0.5, z + 1.45), (2.2, 1.0, 0.08), (0.3, 0.3, 0.32, 1))
+    headboard["components"].append({"type": "BoxCollider", "fields": {}})
+    return [{"template": "CargoCrates", "position": list(CARGO_AT)}, headboard]
+
+
+def state4(height):
+    """The cargo run: over a rough stretch of low ridges to the delivery gate; a crate that falls off
+    fails the level 3 s later."""
+    # Half-buried logs, 0.18 m proud of the ground, every 3 m and a little askew, so the bed rocks.
+    zs = [BUMPS_Z[0] + 3.0 * i for i in range(int((BUMPS_Z[1] - BUMPS_Z[0]) / 3) + 1)]
+    ridges = [{"name": "Ridge%d" % k, "position": ground(height, RUN_X + (0.6 if k % 2 else -0.6), z, -0.32),
+               "rotation": [0, 4 if k % 2 else -4, 0], "components": [
+                   {"type": "CapsuleCollider", "fields": {"radius": 0.5, "height": 8.0, "direction": 0}}],
+               "children": [model("Log", "log", rot=(0, 90, 0), scale=(1.0, 1.0, 8.0))]}
+              for k, z in enumerate(zs)]
+    return [{"name": "RoughStretch", "children": ridges}, finish_zone(height, CARGO_FINISH_Z, "Delivery")]
+
+
+def turret_at(height, at, zone, ids):
+    """A turret and its wake-up zone; `ids` keeps its ids apart from another state's turret."""
+    x, z = at
+    zx, zz, zw, zl = zone
+    gun = {"name": "TurretHead", "id": ids + "Head", "position": [0, 3.2, 0], "components": [
+        {"type": "Turret", "fields": {"Bullet": {"template": "TurretBullet"}, "myClip": sound("turret_shot")}},
+        {"type": "AudioSource", "fields": {"spatialBlend": 1, "minDistance": 6}}], "children": [
+        model("Housing", "combat_turret_housing", scale=(1.4, 0.9, 1.4)),
+        model("Barrel", "combat_turret_barrels", (0, 0, 1.3), (90, 0, 0), scale=(0.18, 1.1, 0.18))]}
+    base = {"name": "Turret", "position": ground(height, x, z), "components": [
+        {"type": "BoxCollider", "fields": {"size": [1.6, 2.8, 1.6], "center": [0, 1.4, 0]}}], "children": [
+        model("Base", "combat_turret_base", (0, 1.4, 0), scale=(1.6, 2.8, 1.6)), gun]}
+    area = {"name": "TurretArea", "position": ground(height, zx, zz, 3), "components": [
+        trigger((zw, 8, zl)), {"type": "TurretArea", "fields": {"myTurret": {"ref": ids + "Head"}}}]}
+    return [base, area]
+
+
+def jeep_kit():
+    """What state 5's jeep carries: the cannon on its bonnet (written out, so the rock can aim with its
+    barrel) and the seated soldier."""
+    cannon = roof_cannon("jeepCannon")
+    cannon["position"] = list(JEEP_CANNON)
+    return [cannon, {"template": "Soldier", "position": list(DRIVER_SEAT)}]
+
+
+CANNON_BARREL = "jeepCannonbarrel"  # the id the BlastRock's Aimer refers to
+
+
+def state5(height):
+    """Military: a turret on the way can kill the driver, a blast goes off beside the straight, and the
+    rock ahead on the left is blown up by aiming the cannon at it and pressing fire; a gate ends it."""
+    bx, bz = BLAST_AT
+    rubble = [{"name": "Rubble%d" % k, "id": "rubble%d" % k, "position": ground(height, bx + dx, bz + dz, 0.3),
+               "scale": [0.9, 0.6, 0.7], "components": [
+                   *mesh("Cube", (0.35, 0.33, 0.3, 1)), {"type": "BoxCollider", "fields": {}},
+                   {"type": "Rigidbody", "fields": {"mass": 20, "isKinematic": True}}]}
+              for k, (dx, dz) in enumerate([(-1, 0), (1, 0.5), (0, -1), (0.5, 1.2)])]
+    blast = {"template": "BlastZone", "position": ground(height, bx, bz, 0.5), "overrides": {
+        # The zone reaches across the straight; the blast itself stays where it stands.
+        "BoxCollider.center": [RUN_X - bx, 0, 0], "BoxCollider.size": [8, 6, 6],
+        "ExplosionBig.myObjects": [{"ref": "rubble%d" % k} for k in range(len(rubble))]}}
+    return [*turret_at(height, MILITARY_TURRET, MILITARY_TURRET_ZONE, "militaryTurret"),
+            {"name": "Rubble", "children": rubble}, blast, finish_zone(height, MILITARY_FINISH_Z)]
+
+
+def state6(height):
+    """The roof launcher's salvo, fired by a zone on the straight, then a gate."""
+    return [{"name": "MissileZone", "position": ground(height, RUN_X, MISSILE_ZONE_Z, 3), "components": [
+        trigger((24, 8, 4)), {"type": "MissileTrigger", "fields": {}}]},
+        finish_zone(height, MISSILE_FINISH_Z)]
+
+
+def launcher():
+    return {"template": "car_roof_mod6B_Launcher", "position": [0, 2.5, 1.2]}
+
+
+def state7(height, truck_id, dark_id):
+    """Towing: the truck starts with the trailer hitched; the drop zone swaps it for the dropped one,
+    standing behind the marker the truck is put on, and a gate follows."""
+    sx, sz = RUN_X, -225.0
+    towed = {"template": "Trailer", "id": "towedTrailer", "position": ground(height, sx, sz + TOW_OFFSET, 0.25),
+             "overrides": {"ConfigurableJoint.connectedBody": {"ref": truck_id, "component": "Rigidbody"}}}
+    mark = ground(height, RUN_X, DROP_MARK_Z, 0.6)
+    drop_y = height(RUN_X, DROP_Z) + 3
+    drop = {"name": "TrailerDrop", "position": [RUN_X, round(drop_y, 3), DROP_Z], "components": [
+        trigger((24, 8, 4)),
+        {"type": "LevelScienceTrailerDrop", "fields": {"RealTrailer": {"ref": "towedTrailer"}, "Darker": dark_id}}],
+        "children": [
+            {"template": "DroppedTrailer", "active": False,
+             "position": [0, round(height(RUN_X, DROP_MARK_Z + TOW_OFFSET) + 0.25 - drop_y, 3),
+                          DROP_MARK_Z + TOW_OFFSET - DROP_Z]},
+            {"name": "TruckMark", "position": [0, round(mark[1] - drop_y, 3), DROP_MARK_Z - DROP_Z]}]}
+    # The drop fades an image of its own over the screen (the level's overlay lives in the canvas template).
+    overlay = {"name": "DropCanvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "DropDark", "components": [
+            {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
+            {"type": "Image", "id": dark_id, "fields": {"color": [0, 0, 0, 0], "raycastTarget": False}}]}]}
+    return [towed, drop, overlay, finish_zone(height, TOW_FINISH_Z)]
+
+
+def state8(height):
+    """The earthquake on the straight: the vehicle is held, the view glides to a point beside it, dust
+    rises and the rock right of the straight breaks loose; won 12 s after entering."""
+    qx, qz = QUAKE_ROCK
+    zy = height(RUN_X, QUAKE_Z) + 3
+    rock_y = height(qx, qz) + 2.2
+    quake = {"name": "EarthQuake", "position": [RUN_X, round(zy, 3), QUAKE_Z], "components": [
+        trigger((24, 8, 4)),
+        {"type": "AudioSource", "fields": {"clip": sound("rock"), "loop": True, "playOnAwake": False,
+                                           "spatialBlend": 0, "volume": 0.9}},
+        {"type": "LevelScienceEarthQuake", "fields": {"Shaker": 0.0}}], "children": [
+        # Child 0: the view the camera glides to, left of the straight, looking across at the rock.
+        {"name": "QuakeView", "active": False, "position": [-10, 5, -14], "rotation": [12, 52, 0]},
+        {"name": "QuakeDust", "active": False, "position": [qx - RUN_X, -2.5, qz - QUAKE_Z], "components": [
+            {"type": "ParticleSystem", "fields": {"emissionRate": 40.0, "startSize": 2.5, "startLifetime": 3.0,
+                                                  "startSpeed": 2.0, "startColor": [0.6, 0.55, 0.45, 0.45],
+                                                  "coneAngle": 70.0, "maxParticles": 150}}]}]}
+    rock_mesh = {"type": "MeshFilter", "fields": {"primitive": "Sphere", "meshAsset": {"asset": "models/rock_1.glb"}}}
+    erase = {"name": "EraseRock", "position": [qx, round(rock_y - 1.6, 3), qz], "scale": [6, 2, 5], "components": [
+        rock_mesh, {"type": "MeshRenderer", "fields": {"color": [0.8, 0.78, 0.75, 1]}},
+        {"type": "MeshCollider", "fields": {}}]}
+    shake = {"name": "ShakeRock", "position": [qx, round(rock_y, 3), qz], "scale": [3, 2.4, 3], "components": [
+        rock_mesh, {"type": "MeshRenderer", "fields": {"color": [0.7, 0.68, 0.65, 1]}},
+        {"type": "MeshCollider", "fields": {}},
+        {"type": "Rigidbody", "fields": {"mass": 5000, "isKinematic": True}},
+        {"type": "AudioSource", "fields": {"clip": sound("crash2"), "playOnAwake": False, "spatialBlend": 1,
+                                           "minDistance": 8}}]}
+    return [quake, erase, shake]
+
+
+def states(height, vehicle_ids, dark_id="dropDark"):
+    """The objects of career states 4..8, by state."""
+    return {4: state4(height), 5: state5(height), 6: state6(height), 7: state7(height, vehicle_ids[7], dark_id),
+            8: state8(height)}
+
+
+def vehicle_kit(k):
+    """What career state k's vehicle carries besides its winch."""
+    return {4: cargo_load(), 5: jeep_kit(), 6: [launcher()]}.get(k, [])

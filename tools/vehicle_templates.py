@@ -355,7 +355,9 @@ JEEP = dict(
     track=1.6, front=1.35, rear=-1.3, mount=0.5, radius=0.42, travel=0.28, app=0.05, wheelMass=40,
     tyreWidth=0.35, spring=30000, damper=3500, torque=1800, maxspeed=90, brake=1900, antiRoll=3000,
     grip=1.2, sideGrip=1.15,
-    steer=35, highSteer=6, highSteerAt=80, drag=0.03, shiftRate=20, cabin=(-0.4, 1.55, 0.0),
+    # The cabin view's eye is a seated driver's, just ahead of his face (a level's soldier sits on the
+    # seat's cushion, 1.35 m up); the open tub's dash and frame stay where they were built.
+    steer=35, highSteer=6, highSteerAt=80, drag=0.03, shiftRate=20, cabin=(-0.4, 2.15, 0.3),
     pivot=(0, 1.2, 0), bonnet=(0, 1.25, 1.25),
     interior=jeep_interior((-0.4, 1.55, 0.0)),
     curves=curves([(0, 1.0), (15, 0.9), (30, 0.4)], [(0, 0.9), (30, 0.85), (50, 0.4)],

@@ -148,6 +148,7 @@ void DriverBody::Awake() {
   Physics::IgnoreLayerCollision(kLayer, LayerMask::kVehicle);
   Physics::IgnoreLayerCollision(kLayer, LayerMask::kWheel);
   Physics::IgnoreLayerCollision(kLayer, kLayer);
+  for (int layer = 0; layer < 32; ++layer) Physics::IgnoreLayerCollision(kSeatLayer, layer, layer != kLayer);
   Rigidbody* vehicle = nullptr;
   for (Transform* t = transform()->parent(); t && !vehicle; t = t->parent())
     vehicle = t->gameObject()->GetComponent<Rigidbody>();
@@ -155,6 +156,11 @@ void DriverBody::Awake() {
   std::vector<Transform*> parts{transform()};
   for (size_t i = 0; i < parts.size(); ++i) {
     GameObject* part = parts[i]->gameObject();
+    Rigidbody* own = part->GetComponent<Rigidbody>();
+    if (own && own->isKinematic) {
+      part->layer = kSeatLayer;  // its colliders below join its body, on its layer
+      continue;
+    }
     part->layer = kLayer;
     HingeJoint* hinge = part->GetComponent<HingeJoint>();
     if (hinge && !hinge->connectedBody) hinge->connectedBody = vehicle;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Layers.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/combat/CombatSound.h"
 
@@ -81,10 +82,13 @@ class Bullet : public engine::Component {
 // vehicle's collider never pushes the vehicle or itself, while bullets and the ground still meet it. A
 // part's hinge left without a connected body joins the vehicle's body (the nearest one above). The seat
 // bears the driver's weight, so a part carries none while its hinge holds (a chain of hinges would
-// sag under it and rock the vehicle); a part whose hinge is gone falls.
+// sag under it and rock the vehicle); a part whose hinge is gone falls. A kinematic body below the driver
+// is his seat and floor, carried by the vehicle on a layer that meets only his parts, so that freed he
+// slumps in the vehicle rather than fall through it.
 class DriverBody : public engine::Component {
  public:
-  static constexpr int kLayer = 10;
+  static constexpr int kLayer = engine::LayerMask::kDriver;
+  static constexpr int kSeatLayer = engine::LayerMask::kDriverSeat;
   void Awake() override;
   void Update() override;
   static void Describe(engine::TypeBuilder<DriverBody>&) {}

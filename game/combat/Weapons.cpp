@@ -15,13 +15,18 @@ using namespace engine;
 
 bool FirePressed() { return Input::GetKeyDown(KeyCode::F) || Input::GetKeyDown(JoystickButton(2)); }
 
-void FireWeapon::Awake() {
+void FireWeapon::Start() {
   GameObject* weapon = GameObject::FindWithTag("Weapon");
   if (!weapon) {
     Destroy(gameObject());
     return;
   }
   Fire = weapon;
+}
+
+void FireWeapon::Update() {
+  if (!FirePressed()) return;
+  if (GameObject* target = Destroys.get()) target->SendMessage("Explode");
 }
 
 void FireWeapon::Fires() {

@@ -19,7 +19,11 @@ class FireWeapon : public engine::Component {
   engine::Ref<engine::GameObject> Destroys;
   engine::Ref<engine::GameObject> Fire;
 
-  void Awake() override;
+  // At Start, once the level has switched on its state's vehicle and the weapon it carries.
+  void Start() override;
+  // The F key and the controller's X press this button too: the weapon fires on them by itself, so
+  // here only the target hears it.
+  void Update() override;
   void Fires();
   static void Describe(engine::TypeBuilder<FireWeapon>& t) {
     ENGINE_FIELDS(t, Destroys, Fire);

@@ -156,4 +156,30 @@ TEST_F(SeatedDriver, ABulletOnTheSoldierKillsHimAndFailsTheLevelWhileHitsOnTheJe
   EXPECT_TRUE(menu->GameFailed) << "no failure 3 s after the kill";
 }
 
+// Killed, the freed body slumps on his seat and the jeep's floor, never through them, and the parked jeep
+// neither jumps nor drifts under him.
+TEST_F(SeatedDriver, TheKilledSoldierSlumpsInsideTheJeepWhichStaysPut) {
+  Load(true);
+  Run(1.0);
+  Transform* t = jeep->transform();
+  const Vector3 parked = t->position();
+  const float floorTop = kSeat.y - 0.45f;  // the floor's top in the jeep's space
+  Part("Hips")->SendMessage("KillMe");
+  float rise = 0;
+  for (int i = 0; i < static_cast<int>(2.9 * 60); ++i) {
+    input->Frame(1.0 / 60);
+    rise = std::max(rise, body->velocity().y);
+  }
+  ASSERT_EQ(Hinges(), 0u);
+  for (Rigidbody* part : soldier->GetComponentsInChildren<Rigidbody>()) {
+    if (part->isKinematic) continue;  // the seat
+    Vector3 local = t->InverseTransformPoint(part->position());
+    EXPECT_GT(local.y, floorTop - 0.05f) << part->gameObject()->name << " fell through the floor";
+    EXPECT_LT(std::abs(local.x), 1.0f) << part->gameObject()->name << " fell out of the jeep";
+    EXPECT_LT(part->velocity().Magnitude(), 0.2f) << part->gameObject()->name << " has not come to rest";
+  }
+  EXPECT_LT(rise, 0.05f) << "the jeep jumped";
+  EXPECT_LT(Vector3::Distance(t->position(), parked), 0.02f) << "the jeep drifted";
+}
+
 }  // namespace
