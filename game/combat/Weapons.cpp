@@ -68,8 +68,13 @@ Routine BigCannon::Shot() {
   Shaker = 0.4f;
   FiredIt = true;
   Transform* root = transform()->root();
-  if (Rigidbody* body = root->gameObject()->GetComponent<Rigidbody>())
-    body->AddForce(-root->forward() * (200000000.0f * Time::deltaTime()));
+  if (Rigidbody* body = root->gameObject()->GetComponent<Rigidbody>()) {
+    // The kick is one physics step's force; on a vehicle of a few tonnes the full force would throw it
+    // back at over 100 km/h, so it gives at most kMaxRecoil of speed.
+    float force = 200000000.0f * Time::deltaTime();
+    float cap = body->mass * kMaxRecoil / Time::fixedDeltaTime();
+    body->AddForce(-root->forward() * std::min(force, cap));
+  }
   blast_.Play(*this);
   co_await WaitForSeconds(4.0f);
   if (myParts) myParts->Stop();

@@ -38,6 +38,7 @@ bool FirePressed();
 // thrown back and the camera shakes.
 class BigCannon : public engine::Component {
  public:
+  static constexpr float kMaxRecoil = 1.5f;  // m/s the vehicle is thrown back by a shot, at most
   engine::Ref<engine::ParticleSystem> myParts;
   engine::Ref<engine::Transform> Namlu;
   engine::AssetRef FireSound;

@@ -222,6 +222,7 @@ TEST_F(Combat, CannonFiresOncePerFourSecondsWithRecoilAndTheBarrelCreepsHome) {
   EXPECT_FLOAT_EQ(barrel->transform()->localPosition().z, -0.01469f);
   Run(0.1);
   EXPECT_LT(body->velocity().z, -1.0f) << "the recoil throws the vehicle back";
+  EXPECT_GT(body->velocity().z, -BigCannon::kMaxRecoil - 0.01f) << "but not at the speed of a car";
   EXPECT_NEAR(barrel->transform()->localPosition().z, -0.01469f + 0.002f, 2e-4f) << "0.02 units per second";
   Run(1.0);
   EXPECT_EQ(barrel->transform()->localPosition(), Vector3::zero());
