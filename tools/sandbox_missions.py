@@ -21,7 +21,8 @@ TURRET_ZONE = (-40.0, -150.0, 36.0, 70.0)  # x, z, width, length of its wake-up 
 
 
 # Where each vehicle's winch sits: the height and the forward distance of its front bumper.
-WINCH_AT = {"Truck": (1.15, 3.35), "SixWheelTruck": (1.15, 3.35), "Jeep": (0.95, 2.2), "ATV": (0.75, 1.2)}
+WINCH_AT = {"Truck": (1.15, 3.35), "CargoTruck": (1.15, 3.35), "SixWheelTruck": (1.15, 3.35), "Jeep": (0.95, 2.2),
+            "ATV": (0.75, 1.2)}
 HOOK_TREES = [(-54.0, -207.0, 20), (-60.0, -196.0, 75)]  # x, z, yaw: within the winch's reach of the start
 
 
@@ -291,7 +292,7 @@ def state0(height):
 
 # Career states 4..8: short missions up the straight from the start, each on its own vehicle (child k of
 # "Vehicles" for state k). Positions are z along the straight (x = RUN_X); the start is at z -225.
-STATE_VEHICLES = {4: "Truck", 5: "Jeep", 6: "Truck", 7: "Truck", 8: "Truck"}
+STATE_VEHICLES = {4: "CargoTruck", 5: "Jeep", 6: "Truck", 7: "Truck", 8: "Truck"}
 BUMPS_Z = (-185.0, -170.0)   # the cargo run's rough stretch: low ridges across the straight
 CARGO_FINISH_Z = -110.0
 DRIVER_SEAT = (-0.4, 1.35, -0.05)  # the jeep's driver on its seat's cushion; the cabin eye is ahead of his face
@@ -324,7 +325,7 @@ def finish_zone(height, z, name="Finish"):
                      part("Line", (0, 0.03, 0), (24, 0.05, 0.6), (1, 1, 1, 1), shader="Unlit")]}
 
 
-CARGO_AT = (0, 1.9, -1.8)  # the load on the truck's body collider (1.9 m up), behind the cab
+CARGO_AT = (0, 1.4, -1.8)  # the load on the cargo truck's bed (its body collider's top), behind the cab
 
 
 def cargo_load():

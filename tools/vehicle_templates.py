@@ -155,6 +155,8 @@ def vehicle(v):
             {"type": "CrashSound", "fields": {"Rocks": [sound("rock")], "Woods": [sound("wood")]}},
         ],
         "children": [
+            *[{"name": name, "position": list(pos), "components": [{"type": "BoxCollider", "fields": {
+                "size": list(size)}}]} for name, pos, size in v.get("extraBoxes", [])],
             {"name": "Chassis", "id": "Chassis", "children": wet_canopy(v["parts"]) + exhaust(v["exhaustPipe"])},
             {"name": "COM", "id": "COM", "position": list(v["com"])},
             *camera_rig(v),
@@ -311,6 +313,12 @@ TRUCK = dict(
                   [(0, 0.8), (50, 0.75), (70, 0.35)], [(0, 0.7), (60, 0.6), (80, 0.3)]),
     parts=truck_parts, exhaustPipe=TRUCK_EXHAUST)
 
+# The truck for cargo: no cover over its bed, and a body collider that stops at the bed's floor so a load
+# rides in the bed rather than on a roof of air; the cab keeps a box of its own above it.
+CARGO_TRUCK = dict(TRUCK, name="CargoTruck", boxCenter=(0, 0.9, 0), boxSize=(2.3, 1.0, 6.2),
+                   extraBoxes=[("CabBox", (0, 1.55, 1.55), (2.3, 1.7, 1.9))],
+                   parts=[p for p in truck_parts if p["name"] != "Canopy"])
+
 SIX_GREEN = (0.2, 0.35, 0.15)
 six_parts = [copy.deepcopy(p) for p in truck_parts if not p["name"].startswith("Bed") and p["name"] != "Canopy"] + [
     box("Canopy", (0, 2.0, -2.1), (2.3, 1.2, 4.4), (0.3, 0.34, 0.2), model="vehicle_canopy_olive"),
@@ -392,7 +400,7 @@ ATV = dict(
 out = content_json.out_dir(__doc__)
 for effect in EFFECTS + [GUIDE_ARROW]:
     content_json.write(out, "templates/%s.template.json" % effect["name"], effect)
-for v in (TRUCK, SIX, JEEP, ATV):
+for v in (TRUCK, CARGO_TRUCK, SIX, JEEP, ATV):
     t = vehicle(v)
     if v is ATV:
         # The handlebar turns with the front-left wheel, half as far.

@@ -198,14 +198,22 @@ struct ConvexSweep : btCollisionWorld::ClosestConvexResultCallback {
   }
 };
 
-// What a vehicle's wheels may stand on: one broadphase query for all of them.
+// What a vehicle's wheels may stand on: one broadphase query for all of them. Nothing the vehicle carries
+// (a load in its bed, a seated driver: bodies of their own below its body's object) is ground: the sweep
+// starts above the mounts, where a load over the rear axle sits.
 struct Candidates : btBroadphaseAabbCallback {
   const Rigidbody* self;
   std::vector<const btCollisionObject*>* out;
+  bool Carried(const PhysicsPart* p) const {
+    const Transform* vehicle = self->transform();
+    for (const Transform* t = p->owner->transform()->parent(); t; t = t->parent())
+      if (t == vehicle) return true;
+    return false;
+  }
   bool process(const btBroadphaseProxy* proxy) override {
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     const PhysicsPart* p = PartOf(o);
-    if (p && !p->trigger && p->body != self) out->push_back(o);
+    if (p && !p->trigger && p->body != self && !Carried(p)) out->push_back(o);
     return true;
   }
 };

@@ -87,7 +87,7 @@ TEST_P(SandboxStates, EndsByPlayAsItsMissionShould) {
   ASSERT_NE(menu, nullptr);
   GameObject* player = GameObject::FindWithTag("Player");
   ASSERT_NE(player, nullptr);
-  EXPECT_EQ(player->name, c.state == 5 ? "Jeep" : "Truck");
+  EXPECT_EQ(player->name, c.state == 5 ? "Jeep" : c.state == 4 ? "CargoTruck" : "Truck");
 
   // What the run watches, found while their states are on.
   auto* rock = GameObject::Find("BlastRock")->GetComponent<ExplodableRocks>();

@@ -123,3 +123,21 @@ TEST_P(GroundContact, NoWheelEndsInTheGround) {
 
 INSTANTIATE_TEST_SUITE_P(Vehicles, GroundContact, ::testing::Values("Truck", "SixWheelTruck", "Jeep", "ATV"),
                          [](const auto& info) { return std::string(info.param); });
+
+// A load in the cargo truck's bed sits right over the rear wheels, where their sweep starts: the wheels
+// never stand on what the vehicle carries, so the parked truck stays level and the load where it was.
+TEST_F(VehicleWorld, WheelsNeverStandOnTheVehiclesOwnLoad) {
+  TolvaCarControllerV2* car = Spawn("CargoTruck");
+  ASSERT_NE(car, nullptr);
+  GameObject* crate = GameObject::Create("Crate");
+  crate->transform()->SetParent(car->transform(), false);
+  crate->transform()->SetLocalPosition({0.6f, 1.81f, -1.8f});
+  crate->transform()->SetLocalScale({0.8f, 0.8f, 0.8f});
+  crate->AddComponent<BoxCollider>();
+  crate->AddComponent<Rigidbody>()->mass = 60;
+  Seconds(3);
+  EXPECT_NEAR(car->transform()->up().z, 0, 0.01f) << "the truck pitched over its load";
+  Vector3 local = car->transform()->InverseTransformPoint(crate->transform()->position());
+  EXPECT_NEAR(local.z, -1.8f, 0.05f) << "the load slid along the bed";
+  EXPECT_NEAR(local.y, 1.8f, 0.05f);
+}
