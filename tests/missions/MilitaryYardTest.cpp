@@ -19,41 +19,22 @@
 #include "game/common/GameKeys.h"
 #include "game/flow/PauseResumeMenu.h"
 #include "game/vehicle/TolvaCarControllerV2.h"
+#include "tests/missions/YardFixture.h"
 
 using namespace engine;
 
 namespace {
 
-std::filesystem::path Yard() {
-  const char* source = std::getenv("GAME_SOURCE_DIR");
-  return std::filesystem::path(source ? source : ".") / "tests/missions/content";
-}
-
-class MilitaryYard : public ::testing::Test {
+class MilitaryYard : public YardLevel {
  protected:
-  void SetUp() override {
-    Prefs::Install(nullptr);
-    std::string error;
-    ASSERT_TRUE(BuildList::Read((Yard() / "build.json").string(), &list, &error)) << error;
-    scenes = std::make_unique<SceneManager>(engine, list, std::make_shared<FileSceneSource>(Yard()));
-    scenes->waitForWorkers = true;
-  }
-  void TearDown() override {
-    engine.DestroySceneObjects();
-    RenderSettings::Reset();
-    Prefs::Install(nullptr);
-  }
   void Load() {
-    SceneManager::LoadScene("MilitaryYard");
-    engine.RunFrames(3);
-    ASSERT_EQ(engine.activeSceneName(), "MilitaryYard");
+    LoadYard("MilitaryYard");
     atv = GameObject::Find("ATV")->GetComponent<TolvaCarControllerV2>();
     menu = GameObject::Find("GameCanvas")->GetComponent<PauseResumeMenu>();
     dark = GameObject::Find("MenuDarkPanel")->GetComponent<Image>();
     antonov = GameObject::Find("AntonovObj")->transform();
     listener = Camera::main()->GetComponent<AudioListener>();
   }
-  void Run(double seconds) { engine.RunFrames(static_cast<int>(seconds * 60 + 0.5)); }
   // Runs frames until `done` holds, at most `seconds`; false if it never did.
   template <typename F>
   bool RunUntil(F done, double seconds) {
@@ -75,12 +56,6 @@ class MilitaryYard : public ::testing::Test {
     EXPECT_EQ(RenderSettings::fogDensity, 0);
     EXPECT_EQ(dark->transform()->GetSiblingIndex(), 0) << "the overlay was not lowered";
   }
-  bool Shown(const char* panel) { return GameObject::Find(panel) != nullptr; }
-
-  BuildList list;
-  Engine engine;
-  PhysicsWorld physics;
-  std::unique_ptr<SceneManager> scenes;
   TolvaCarControllerV2* atv = nullptr;
   PauseResumeMenu* menu = nullptr;
   Image* dark = nullptr;
@@ -89,9 +64,7 @@ class MilitaryYard : public ::testing::Test {
 };
 
 TEST_F(MilitaryYard, PassesTheSceneChecker) {
-  BuildList only = list;
-  only.scenes = {"MilitaryYard"};
-  for (const std::string& p : CheckScenes(Yard(), only)) ADD_FAILURE() << p;
+  for (const std::string& p : ProblemsOf("MilitaryYard")) ADD_FAILURE() << p;
 }
 
 TEST_F(MilitaryYard, TheATVSwapsAtThePointAndTheSecondVehicleWinsByDrivingIntoTheAntonov) {

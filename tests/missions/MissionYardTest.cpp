@@ -12,52 +12,28 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/FileScenes.h"
 #include "game/flow/PauseResumeMenu.h"
+#include "tests/missions/YardFixture.h"
 
 using namespace engine;
 
 namespace {
 
-std::filesystem::path Yard() {
-  const char* source = std::getenv("GAME_SOURCE_DIR");
-  return std::filesystem::path(source ? source : ".") / "tests/missions/content";
-}
-
-class MissionYard : public ::testing::Test {
+class MissionYard : public YardLevel {
  protected:
-  void SetUp() override {
-    Prefs::Install(nullptr);
-    std::string error;
-    ASSERT_TRUE(BuildList::Read((Yard() / "build.json").string(), &list, &error)) << error;
-    scenes = std::make_unique<SceneManager>(engine, list, std::make_shared<FileSceneSource>(Yard()));
-    scenes->waitForWorkers = true;
-  }
-  void TearDown() override {
-    engine.DestroySceneObjects();
-    Prefs::Install(nullptr);
-  }
   // Loads the yard afresh and drives the truck into the zone at `x`.
   void DriveInto(float x) {
-    SceneManager::LoadScene("MissionYard");
-    engine.RunFrames(3);
-    ASSERT_EQ(engine.activeSceneName(), "MissionYard");
+    LoadYard("MissionYard");
     truck = GameObject::FindWithTag("Player");
     menu = GameObject::Find("GameCanvas")->GetComponent<PauseResumeMenu>();
     ASSERT_TRUE(truck && menu);
     truck->transform()->SetPosition({x, 1, 0});
   }
-  void Run(double seconds) { engine.RunFrames(static_cast<int>(seconds * 60 + 0.5)); }
-  bool Shown(const char* panel) { return GameObject::Find(panel) != nullptr; }
-
-  BuildList list;
-  Engine engine;
-  PhysicsWorld physics;
-  std::unique_ptr<SceneManager> scenes;
   GameObject* truck = nullptr;
   PauseResumeMenu* menu = nullptr;
 };
 
 TEST_F(MissionYard, PassesTheSceneChecker) {
-  for (const std::string& p : CheckScenes(Yard(), list)) ADD_FAILURE() << p;
+  for (const std::string& p : CheckScenes(Yard(), list)) ADD_FAILURE() << p;  // every yard of the list
 }
 
 TEST_F(MissionYard, EachTriggerEndsTheLevelOnTheMenuAfterItsWait) {

@@ -10,36 +10,26 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/FileScenes.h"
 #include "game/missions/Science.h"
+#include "tests/missions/YardFixture.h"
 #include "tests/vehicle/VehicleFixture.h"
 
 using namespace engine;
 
 namespace {
 
-std::filesystem::path Yard() {
-  const char* source = std::getenv("GAME_SOURCE_DIR");
-  return std::filesystem::path(source ? source : ".") / "tests/missions/content";
-}
-
-class ScienceYard : public ::testing::Test {
+class ScienceYard : public YardLevel {
  protected:
   void SetUp() override {
-    Prefs::Install(nullptr);
     Input::Reset();
     Time::SetFixedDeltaTime(0.02f);
     engine.AddSystem(&axes);
-    std::string error;
-    ASSERT_TRUE(BuildList::Read((Yard() / "build.json").string(), &list, &error)) << error;
-    scenes = std::make_unique<SceneManager>(engine, list, std::make_shared<FileSceneSource>(Yard()));
-    scenes->waitForWorkers = true;
+    YardLevel::SetUp();
   }
   void TearDown() override {
-    engine.DestroySceneObjects();
+    YardLevel::TearDown();
     engine.RemoveSystem(&axes);
     Input::Reset();
-    Prefs::Install(nullptr);
   }
-  void Run(double seconds) { engine.RunFrames(static_cast<int>(seconds * 60 + 0.5)); }
   // Holds the accelerator until `entered` says the truck is in, at most `limit` seconds.
   template <typename Zone>
   bool DriveInto(Zone* zone, double limit) {
@@ -50,16 +40,10 @@ class ScienceYard : public ::testing::Test {
   }
 
   ScriptedAxes axes;
-  BuildList list;
-  Engine engine;
-  PhysicsWorld physics;
-  std::unique_ptr<SceneManager> scenes;
 };
 
 TEST_F(ScienceYard, TheTruckTowsTheTrailerIntoTheDropThenDrivesIntoTheQuakeAndWins) {
-  SceneManager::LoadScene("ScienceYard");
-  engine.RunFrames(3);
-  ASSERT_EQ(engine.activeSceneName(), "ScienceYard");
+  LoadYard("ScienceYard");
   GameObject* truck = GameObject::FindWithTag("Player");
   Ref<GameObject> towed = GameObject::Find("Trailer");
   auto* menu = GameObject::Find("GameCanvas")->GetComponent<PauseResumeMenu>();

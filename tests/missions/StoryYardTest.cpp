@@ -14,62 +14,43 @@
 #include "engine/ui/Image.h"
 #include "game/flow/PauseResumeMenu.h"
 #include "game/missions/Story.h"
+#include "tests/missions/YardFixture.h"
 
 using namespace engine;
 
 namespace {
 
-std::filesystem::path Content() {
-  const char* source = std::getenv("GAME_SOURCE_DIR");
-  return std::filesystem::path(source ? source : ".") / "tests/missions/content";
-}
-
 // Zones along +X, as the scene's generator lays them out.
 constexpr float kOutbound = 30, kRock = 60, kHook = 90, kHandOver = 120, kReturn = 150, kFinish = 180;
 constexpr float kBleedSeconds = 40;
 
-class StoryYard : public ::testing::Test {
+class StoryYard : public YardLevel {
  protected:
   void SetUp() override {
-    Prefs::Install(nullptr);
-    std::string error;
-    ASSERT_TRUE(BuildList::Read((Content() / "build.json").string(), &list, &error)) << error;
-    scenes = std::make_unique<SceneManager>(engine, list, std::make_shared<FileSceneSource>(Content()));
-    scenes->waitForWorkers = true;
-    SceneManager::LoadScene("StoryYard");
-    engine.RunFrames(3);
-    ASSERT_EQ(engine.activeSceneName(), "StoryYard");
+    YardLevel::SetUp();
+    LoadYard("StoryYard");
     truck = GameObject::FindWithTag("Player");
     menu = GameObject::Find("GameCanvas")->GetComponent<PauseResumeMenu>();
     dark = GameObject::Find("MenuDarkPanel")->GetComponent<Image>();
     ASSERT_TRUE(truck && menu && dark);
   }
-  void TearDown() override {
-    engine.DestroySceneObjects();
-    Prefs::Install(nullptr);
-  }
   void DriveTo(float x) {
     truck->transform()->SetPosition({x, 1, 0});
     Run(0.1);
   }
-  void Run(double seconds) { engine.RunFrames(static_cast<int>(seconds * 60 + 0.5)); }
   TarikBleeds* Timer() {
     GameObject* display = GameObject::Find("BleedDisplay");
     return display ? display->GetComponent<TarikBleeds>() : nullptr;
   }
   float BarWidth() { return GameObject::Find("BleedBar")->transform()->localScale().x; }
 
-  BuildList list;
-  Engine engine;
-  PhysicsWorld physics;
-  std::unique_ptr<SceneManager> scenes;
   GameObject* truck = nullptr;
   PauseResumeMenu* menu = nullptr;
   Image* dark = nullptr;
 };
 
 TEST_F(StoryYard, PassesTheSceneChecker) {
-  for (const std::string& p : CheckScenes(Content(), list)) ADD_FAILURE() << p;
+  for (const std::string& p : ProblemsOf("StoryYard")) ADD_FAILURE() << p;
 }
 
 TEST_F(StoryYard, OutRockHookHandOverAndBackToTheWin) {
