@@ -8,6 +8,8 @@ way while the main camera sees its marker."""
 import json
 import os
 
+import yard_kit
+
 SWAP_Z = 30
 SUV_Z = 60
 ANTONOV_Z = 100
@@ -28,19 +30,8 @@ def vehicle(name, z, steer):
 
 
 def scene():
-    canvas = {"name": "GameCanvas", "tag": "GameController", "components": [
-        {"type": "PauseResumeMenu", "fields": {"InGame": {"ref": "inGame"}, "PauseMenu": {"ref": "pauseMenu"},
-                                               "Elementals": {"ref": "elementals"}}}],
-        "children": [{"name": "InGame", "id": "inGame"}, {"name": "PauseMenu", "id": "pauseMenu"},
-                     {"name": "Elementals", "id": "elementals", "children": [
-                         {"name": "Fail"}, {"name": "Finish"}, {"name": "HideOnEnd"}]},
-                     {"name": "MenuDarkPanel", "components": [{"type": "Image", "fields": {"color": [0, 0, 0, 0]}}]},
-                     {"name": "OptionsMenu"},
-                     *[{"name": n, "components": [{"type": "TolvaUIController", "fields": {}}]}
-                       for n in ["GasP", "BrakeP", "LeftP", "RightP", "handBP", "BoostP"]],
-                     {"name": "FillCamObj", "components": [{"type": "Image", "fields": {}}]}]}
-    pivots = [{"name": "CamObject", "tag": "CamObject", "components": [{"type": "CamObject", "fields": {}}]},
-              {"name": "CamInObject", "tag": "CamInObject", "components": [{"type": "InnerCamP", "fields": {}}]}]
+    canvas = yard_kit.canvas()
+    pivots = yard_kit.pivots()
     path = [{"name": "Way%d" % i, "id": "way%d" % i, "position": [p[0], 0.5, p[1]]}
             for i, p in enumerate([(3, 5), (2, 15), (0, 28)])]
     director = {"name": "Director", "position": [3, 0.5, 5], "components": [

@@ -6,6 +6,8 @@ that knocks the truck's cargo off, each zone 30 m from the next along +X, so tha
 import json
 import os
 
+import yard_kit
+
 ZONES = {"fail": 30, "lake": 60, "finish": 90, "lightning": 120, "turret": 150, "blast": 180, "missiles": 210,
          "delivery": 240, "release": 270, "cargo": 300}
 
@@ -16,18 +18,7 @@ def zone(name, x, comps, children=(), size=(8, 6, 8)):
 
 
 def scene():
-    canvas = {"name": "GameCanvas", "tag": "GameController", "components": [
-        {"type": "PauseResumeMenu", "fields": {"InGame": {"ref": "inGame"}, "PauseMenu": {"ref": "pauseMenu"},
-                                               "Elementals": {"ref": "elementals"}}}],
-        "children": [{"name": "InGame", "id": "inGame"}, {"name": "PauseMenu", "id": "pauseMenu"},
-                     {"name": "Elementals", "id": "elementals", "children": [
-                         {"name": "Fail"}, {"name": "Finish"}, {"name": "HideOnEnd"}]},
-                     {"name": "MenuDarkPanel", "components": [{"type": "Image", "fields": {"color": [0, 0, 0, 0]}}]},
-                     {"name": "OptionsMenu"},
-                     # What the vehicle controller reads: the on-screen controls and the camera's countdown.
-                     *[{"name": n, "components": [{"type": "TolvaUIController", "fields": {}}]}
-                       for n in ["GasP", "BrakeP", "LeftP", "RightP", "handBP", "BoostP"]],
-                     {"name": "FillCamObj", "components": [{"type": "Image", "fields": {}}]}]}
+    canvas = yard_kit.canvas()
     truck = {"name": "Truck", "tag": "Player", "position": [5, 1, 0], "components": [
         {"type": "BoxCollider", "fields": {"size": [2, 1, 4]}},
         {"type": "Rigidbody", "fields": {"mass": 1000, "useGravity": False}},
@@ -50,8 +41,7 @@ def scene():
     debris = [{"name": "Debris%d" % i, "id": "debris%d" % i, "position": [180 + i, 1, 3], "components": [
         {"type": "BoxCollider", "fields": {"size": [0.5, 0.5, 0.5]}},
         {"type": "Rigidbody", "fields": {"isKinematic": True, "useGravity": False}}]} for i in range(3)]
-    pivots = [{"name": "CamObject", "tag": "CamObject", "components": [{"type": "CamObject", "fields": {}}]},
-              {"name": "CamInObject", "tag": "CamInObject", "components": [{"type": "InnerCamP", "fields": {}}]}]
+    pivots = yard_kit.pivots()
     return {"objects": [
         canvas, truck, *pivots, tree, turret, *debris,
         {"name": "TruckHookMsg", "components": [{"type": "Makara", "fields": {}}],

@@ -12,6 +12,8 @@ import copy
 import json
 import os
 
+import yard_kit
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SHIPPED = os.path.normpath(os.path.join(HERE, "..", "..", "content", "templates"))
 OUT = os.path.join(HERE, "content")
@@ -63,22 +65,6 @@ def zone(name, at, size, comps, children):
         "children": children}
 
 
-def canvas():
-    """The in-level menu with its panels, the blackout overlay and what the truck's controller reads."""
-    return {"name": "GameCanvas", "tag": "GameController", "components": [
-        {"type": "PauseResumeMenu", "fields": {"InGame": {"ref": "inGame"}, "PauseMenu": {"ref": "pauseMenu"},
-                                               "Elementals": {"ref": "elementals"}}}],
-        "children": [{"name": "InGame", "id": "inGame"}, {"name": "PauseMenu", "id": "pauseMenu"},
-                     {"name": "Elementals", "id": "elementals", "children": [
-                         {"name": "Fail"}, {"name": "Finish"}, {"name": "HideOnEnd"}]},
-                     {"name": "MenuDarkPanel", "components": [
-                         {"type": "Image", "id": "darkPanel", "fields": {"color": [0, 0, 0, 0]}}]},
-                     {"name": "OptionsMenu"},
-                     *[{"name": n, "components": [{"type": "TolvaUIController", "fields": {}}]}
-                       for n in ["GasP", "BrakeP", "LeftP", "RightP", "handBP", "BoostP"]],
-                     {"name": "FillCamObj", "components": [{"type": "Image", "fields": {}}]}]}
-
-
 def scene():
     drop = zone("TrailerDrop", (0, 1, DROP_Z), (10, 6, 4), [
         {"type": "LevelScienceTrailerDrop", "fields": {"RealTrailer": {"ref": "towed"}, "Darker": "darkPanel"}}], [
@@ -95,7 +81,7 @@ def scene():
             {"type": "ParticleSystem", "fields": {"emissionRate": 40.0, "startSize": 1.5, "startLifetime": 3.0,
                                                   "startColor": [0.6, 0.55, 0.45, 0.4], "coneAngle": 60.0}}]}])
     return {"objects": [
-        canvas(),
+        yard_kit.canvas(dark_id="darkPanel"),
         {"name": "Ground", "position": [0, -0.5, 40], "components": [
             {"type": "BoxCollider", "fields": {"size": [200, 1, 200]}}]},
         {"template": "PlainTruck", "id": "truck", "name": "Truck", "position": [0, 0.4, 0]},

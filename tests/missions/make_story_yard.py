@@ -7,6 +7,8 @@ drives through them in order."""
 import json
 import os
 
+import yard_kit
+
 ZONES = {"outbound": 30, "rock": 60, "hook": 90, "handover": 120, "return": 150, "finish": 180, "remover": 210}
 BLEED_SECONDS = 40
 MARKER = [0, 0, 40]  # the hand-over's marker, from its zone
@@ -15,21 +17,6 @@ MARKER = [0, 0, 40]  # the hand-over's marker, from its zone
 def zone(name, x, comps, children=(), size=(8, 6, 8)):
     return {"name": name, "position": [x, 1, 0], "components": [
         {"type": "BoxCollider", "fields": {"isTrigger": True, "size": list(size)}}, *comps], "children": list(children)}
-
-
-def canvas():
-    return {"name": "GameCanvas", "tag": "GameController", "components": [
-        {"type": "PauseResumeMenu", "fields": {"InGame": {"ref": "inGame"}, "PauseMenu": {"ref": "pauseMenu"},
-                                               "Elementals": {"ref": "elementals"}}}],
-        "children": [{"name": "MenuDarkPanel", "components": [{"type": "Image", "fields": {"color": [0, 0, 0, 0]}}]},
-                     {"name": "InGame", "id": "inGame"}, {"name": "PauseMenu", "id": "pauseMenu"},
-                     {"name": "Elementals", "id": "elementals", "children": [
-                         {"name": "Fail"}, {"name": "Finish"}, {"name": "HideOnEnd"}]},
-                     {"name": "OptionsMenu"},
-                     # What the vehicle controller reads: the on-screen controls and the camera's countdown.
-                     *[{"name": n, "components": [{"type": "TolvaUIController", "fields": {}}]}
-                       for n in ["GasP", "BrakeP", "LeftP", "RightP", "handBP", "BoostP"]],
-                     {"name": "FillCamObj", "components": [{"type": "Image", "fields": {}}]}]}
 
 
 def bleed_canvas():
@@ -76,10 +63,9 @@ def way_back():
 
 def scene():
     x = ZONES
-    pivots = [{"name": "CamObject", "tag": "CamObject", "components": [{"type": "CamObject", "fields": {}}]},
-              {"name": "CamInObject", "tag": "CamInObject", "components": [{"type": "InnerCamP", "fields": {}}]}]
+    pivots = yard_kit.pivots()
     return {"objects": [
-        canvas(), bleed_canvas(), truck(), *pivots,
+        yard_kit.canvas(dark_first=True), bleed_canvas(), truck(), *pivots,
         {"name": "Mission", "children": [way_out(), way_back()]},
         # The rock above the road, held until the rock zone lets it go.
         {"name": "DusecekKaya", "position": [x["rock"] + 10, 12, 0], "components": [
