@@ -65,6 +65,12 @@ bool EventSystem::IsPointerOverGameObject(Vector2 p) {
   return false;
 }
 
+bool EventSystem::IsPointerOverOverlay(Vector2 p) {
+  std::vector<UiElement> elements = CollectUiElements();
+  const UiElement* top = Topmost(elements, p);
+  return top && top->overImmediateMode;
+}
+
 void EventSystem::PointerDown(int id, Vector2 p) {
   std::vector<UiElement> elements = CollectUiElements();
   const UiElement* top = Topmost(elements, p);

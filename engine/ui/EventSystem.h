@@ -36,6 +36,9 @@ class EventSystem {
   static GameObject* HandlerAt(Vector2 screenPosition);
   // Whether a pointer is over an element that stops pointers (game code ignores such touches).
   static bool IsPointerOverGameObject(Vector2 screenPosition);
+  // Whether the element that would take a press at this point draws over the immediate-mode pass (an
+  // ad's window): the controls drawn under it must not take that press either.
+  static bool IsPointerOverOverlay(Vector2 screenPosition);
   static void Reset();
 
   // For the immediate-mode pass: presses and releases of the last frames, top-left origin.

@@ -65,7 +65,8 @@ void TolvaCarControllerV2::SteeringWheelControlling() {
     for (int i = 0; i < Input::touchCount(); ++i) {
       Touch t = Input::GetTouch(i);
       if (t.phase != TouchPhase::Began ||
-          !steeringWheelTextureRect.Contains({t.position.x, H - t.position.y}))
+          !steeringWheelTextureRect.Contains({t.position.x, H - t.position.y}) ||
+          EventSystem::IsPointerOverOverlay(t.position))
         continue;
       steeringWheelIsTouching = true;
       steeringWheelOldAngle = WheelAngleOf(t.position);

@@ -8,6 +8,7 @@
 #include "engine/core/Store.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GUI.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiMesh.h"
 #include "game/common/GameKeys.h"
@@ -195,6 +196,29 @@ TEST_F(TouchInput, SteeringWheelIgnoresFingersThatMissItAndTheDeadZone) {
     EXPECT_EQ(car->steeringWheelIsTouching, k.grabs) << k.what;
     EXPECT_EQ(car->steeringWheelsteerAngle, 0) << k.what;
     axes.Up(2);
+    engine.RunFrames(2);
+  }
+}
+
+// An ad's window drawn over the wheel takes the finger that lands on it; without the window the same
+// finger grabs the wheel.
+TEST_F(TouchInput, SteeringWheelIgnoresAFingerOnAnAdWindowOverIt) {
+  UseSteeringWheel();
+  GameObject* ad = GameObject::Create("AdCanvas");
+  ad->AddComponent<Canvas>()->overImmediateMode = true;
+  GameObject* window = GameObject::Create("NativeAd");
+  window->transform()->SetParent(ad->transform());
+  auto* rt = window->AddComponent<RectTransform>();
+  rt->anchorMin = {0, 0};
+  rt->anchorMax = {1, 1};
+  window->AddComponent<Image>();
+  const Vector2 at = OnWheel(5, car->steeringWheelGuiScale * 0.4f);
+  for (bool shown : {true, false}) {
+    ad->SetActive(shown);
+    axes.Down(1, at);
+    engine.RunFrames(1);
+    EXPECT_EQ(car->steeringWheelIsTouching, !shown) << (shown ? "under the window" : "without it");
+    axes.Up(1);
     engine.RunFrames(2);
   }
 }
