@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Store.h"
 #include "engine/input/Input.h"
@@ -32,6 +33,7 @@ class ShippedLevels : public ::testing::Test {
   void SetUp() override {
     engine::Prefs::Install(nullptr);
     engine::Input::Reset();
+    engine::Random::InitState(1);  // the same scatter of shots and effects whatever ran before
     std::string error;
     ASSERT_TRUE(engine::BuildList::Read((SourceDir() / "content/build.json").string(), &list, &error))
         << error;

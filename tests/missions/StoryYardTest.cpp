@@ -28,7 +28,9 @@ class StoryYard : public YardLevel {
  protected:
   void SetUp() override {
     YardLevel::SetUp();
+    if (HasFatalFailure()) return;
     LoadYard("StoryYard");
+    if (HasFatalFailure()) return;
     truck = GameObject::FindWithTag("Player");
     menu = GameObject::Find("GameCanvas")->GetComponent<PauseResumeMenu>();
     dark = GameObject::Find("MenuDarkPanel")->GetComponent<Image>();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Random.h"
 #include "engine/core/Store.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderSettings.h"
@@ -24,6 +25,7 @@ class YardLevel : public ::testing::Test {
   }
   void SetUp() override {
     engine::Prefs::Install(nullptr);
+    engine::Random::InitState(1);  // the same scatter of shots and effects whatever ran before
     std::string error;
     ASSERT_TRUE(engine::BuildList::Read((Yard() / "build.json").string(), &list, &error)) << error;
     scenes = std::make_unique<engine::SceneManager>(engine, list,
