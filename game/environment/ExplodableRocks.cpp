@@ -10,26 +10,24 @@
 
 using namespace engine;
 
-namespace {
-void ShowFireButton(bool show) {
-  if (GameObject* fire = GameObject::Find("WeaponFire"); fire && fire->transform()->childCount() > 0)
+void ExplodableRocks::ShowFireButton(bool show) {
+  if (GameObject* fire = weaponFire_.Get(); fire && fire->transform()->childCount() > 0)
     fire->transform()->GetChild(0)->gameObject()->SetActive(show);
 }
 
 // The fire button's weapon code lives in a folder this one may not include, so its target is written by
 // the field's scene name.
-void BecomeWeaponTarget(GameObject* rock) {
-  GameObject* buttons = GameObject::Find("FireButtons");
+void ExplodableRocks::BecomeWeaponTarget() {
+  GameObject* buttons = fireButtons_.Get();
   if (!buttons) return;
   for (auto& c : buttons->components()) {
     if (!c || c->type().name != "FireWeapon") continue;
     const FieldInfo* field = c->type().FindField("Destroys");
     if (field && field->kind == FieldKind::ObjectRef && !field->list)
-      field->write(*c, {FieldValue(static_cast<Object*>(rock))});
+      field->write(*c, {FieldValue(static_cast<Object*>(gameObject()))});
     return;
   }
 }
-}  // namespace
 
 void ExplodableRocks::Update() {
   if (Entered) return;
@@ -44,7 +42,7 @@ void ExplodableRocks::Update() {
   ShowFireButton(onRock);
   if (onRock) {
     aimed_ = this;
-    BecomeWeaponTarget(gameObject());
+    BecomeWeaponTarget();
   } else if (aimed_ == this) {
     aimed_.reset();
   }

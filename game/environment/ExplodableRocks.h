@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "engine/core/CachedFind.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -34,6 +35,10 @@ class ExplodableRocks : public engine::Component {
   }
 
  private:
+  void ShowFireButton(bool show);
+  void BecomeWeaponTarget();
+  // Looked up every frame the rock is in range, so kept until the scene changes.
+  engine::CachedFind weaponFire_{"WeaponFire"}, fireButtons_{"FireButtons"};
   static inline engine::Ref<ExplodableRocks> aimed_;
   int lastAim_ = 0;  // 1 on this rock, -1 elsewhere: the log says only what changed
 };

@@ -19,9 +19,14 @@ void BelowTopBanner::Awake() {
 }
 
 void BelowTopBanner::LateUpdate() {
+  float banner = ads::TopBannerBottom();
+  if (placed_ && banner == banner_ && Screen::width() == width_ && Screen::height() == height_) return;
+  placed_ = true;
+  banner_ = banner;
+  width_ = Screen::width();
+  height_ = Screen::height();
   transform()->SetLocalPosition(position_);
   transform()->SetLocalScale(scale_);
-  float banner = ads::TopBannerBottom();
   if (banner <= 0) return;
   ElementLayout at = LayoutOf(gameObject());  // pixels, origin bottom left
   float screenH = static_cast<float>(Screen::height());

@@ -18,4 +18,8 @@ class BelowTopBanner : public engine::Component {
 
  private:
   engine::Vector3 position_, scale_;  // as the scene put it
+  // What the placement was worked out for: it is redone only when the banner or the screen changes.
+  bool placed_ = false;
+  float banner_ = 0;
+  int width_ = 0, height_ = 0;
 };
